@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class TOutlineTree;
+
+// One directory of the tree. Files are never nodes: a node only carries the
+// summed sizes of the files in and below its directory, indexed by TSizeMode.
+//
+// A node owns its children; the tree destroys nodes (TOutlineTree::DestroyNode),
+// so that the cache, the watermark and the selection never keep a dead node.
+// Indices are pre-order positions in the whole tree (root 0, top node 1); they
+// are renumbered lazily, so they are read through GetIndex.
+class TOutlineNode {
+public:
+    explicit TOutlineNode(TOutlineTree* owner) : owner_(owner) {}
+    TOutlineNode(const TOutlineNode&) = delete;
+    TOutlineNode& operator=(const TOutlineNode&) = delete;
+
+    // Given when the node is added; the scan gives none.
+    void* UserData = nullptr;
+    // The key with which the view last rebuilt Text; -1 until the first paint.
+    std::int16_t TextKey = -1;
+    // Sizes of the files directly in the directory, and of the directory and
+    // everything below it.
+    std::int64_t OwnSize[2] = {0, 0};
+    std::int64_t TotalSize[2] = {0, 0};
+
+    TOutlineTree* Owner() const { return owner_; }
+    TOutlineNode* Parent() const { return parent_; }
+    const std::string& Text() const { return text_; }
+    const std::string& Name() const { return name_; }
+    bool Expanded() const { return expanded_; }
+    std::int32_t VisibleBelow() const { return visibleBelow_; }
+    // The stored index, right only at or before the tree's watermark.
+    std::int32_t StoredIndex() const { return index_; }
+
+    std::int32_t ChildCount() const { return static_cast<std::int32_t>(children_.size()); }
+    bool HasChildren() const { return !children_.empty(); }
+    // Raises EListError for a position outside the children.
+    TOutlineNode* ChildAt(std::int32_t position) const;
+    // Number of ancestors: root 0, top node 1.
+    std::int32_t Level() const;
+
+    std::int32_t GetIndex();
+    std::int32_t FirstChildIndex();
+    std::int32_t LastChildIndex();
+    std::int32_t NextSiblingIndex(std::int32_t childIndex);
+    std::int32_t LastDescendantIndex();
+
+    void SetText(const std::string& text);
+    void SetExpanded(bool expanded);
+    void ExpandAll();
+    void CollapseSubtree();
+    void AdjustVisibleBelow(std::int32_t delta);
+
+    std::int32_t AppendChild(TOutlineNode* child);
+    std::int32_t InsertChildBefore(std::int32_t index, TOutlineNode* child);
+    void RemoveChild(TOutlineNode* child);
+
+    // The n-th visible node below this one in pre-order (0: the node itself).
+    TOutlineNode* VisibleNode(std::int32_t n);
+    // The node of that index in this subtree; throws OutlineError when none has it.
+    TOutlineNode* FindByIndex(std::int32_t index);
+    // Counts the visible nodes in pre-order from this node up to the target,
+    // as a walk over the rows would; true when the target is among them.
+    bool VisibleRowOf(const TOutlineNode* target, std::int32_t& counter) const;
+    std::string NodePath() const;
+
+    // Position in the parent's children. Kept up to date by the tree; looked
+    // up again when the node was moved behind its back (the zoom lists the
+    // top row's node in two places).
+    std::int32_t PositionInParent() const;
+
+private:
+    friend class TOutlineTree;
+
+    bool AncestorsExpanded() const;
+    TOutlineNode* LastDescendant();
+    void RenumberPositionsFrom(std::size_t position);
+
+    std::vector<TOutlineNode*> children_;
+    std::string text_;
+    TOutlineNode* parent_ = nullptr;
+    std::int32_t index_ = -1;
+    bool expanded_ = false;
+    TOutlineTree* owner_;
+    std::int32_t visibleBelow_ = 0;
+    std::string name_;
+    mutable std::int32_t position_ = 0;
+};
+
+// Readable output in failing tests.
+void PrintTo(const TOutlineNode& node, std::ostream* os);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "tree/OutlineError.h"
+#include "tree/OutlineHost.h"
+#include "tree/OutlineNode.h"
+
+#include <cstdint>
+#include <string>
+
+// The tree of directory nodes that the outline view holds: the hidden root,
+// the lazily kept pre-order numbering, the one-entry lookup cache, bulk-change
+// brackets, the selected node and the zoom. It needs no window: everything
+// the view must hear goes through a TOutlineHost.
+class TOutlineTree {
+public:
+    // The pre-order relation of one node to another.
+    enum class TOrder { Before, Same, After, Unrelated };
+
+    // Without a host the tree tells nobody about its changes.
+    explicit TOutlineTree(TOutlineHost* host = nullptr);
+    ~TOutlineTree();
+    TOutlineTree(const TOutlineTree&) = delete;
+    TOutlineTree& operator=(const TOutlineTree&) = delete;
+
+    TOutlineHost& Host() const { return *host_; }
+
+    // Joins names into a path (NodePath).
+    std::string ItemSeparator = "\\";
+
+    TOutlineNode* RootNode() const { return root_; }
+    TOutlineNode* IndexWatermark() const { return watermark_; }
+    TOutlineNode* LastAccessed() const { return lastAccessed_; }
+    std::int32_t UpdateDepth() const { return updateDepth_; }
+    bool Updating() const { return updating_; }
+    bool RemovingRoot() const { return removingRoot_; }
+    // The node of the current row; the root when there is none.
+    TOutlineNode* SelectedNode() const { return selectedNode_; }
+    void SetSelectedNode(TOutlineNode* node) { selectedNode_ = node ? node : root_; }
+    // While zoomed in: the real parent of the top row's node; otherwise none.
+    TOutlineNode* ZoomParent() const { return zoomParent_; }
+    // The top row's node (the root's only child), or none in an empty tree.
+    TOutlineNode* TopNode() const;
+
+    // Operations by index; the add operations return the new node's index,
+    // or 0 after showing their failure through the host.
+    TOutlineNode* NodeAt(std::int32_t index);
+    std::int32_t AddSibling(std::int32_t index, const std::string& text, void* data = nullptr);
+    std::int32_t AddChildAt(std::int32_t index, const std::string& text, void* data = nullptr);
+    std::int32_t InsertAt(std::int32_t index, const std::string& text, void* data = nullptr);
+    void DeleteAt(std::int32_t index);
+    void SetLastAccessed(std::int32_t index);
+    std::int32_t NodeCount();
+    void ClearTree();
+    void BeginTreeUpdate();
+    void EndTreeUpdate();
+
+    // Appends a new last child to a node the caller already holds, for
+    // builders that add whole directories in order. Raises its failures.
+    TOutlineNode* AppendNewChild(TOutlineNode* parent, const std::string& text);
+    // Destroys the node and its subtree.
+    void DestroyNode(TOutlineNode* node);
+
+    // Numbering.
+    TOrder CompareOrder(const TOutlineNode* a, const TOutlineNode* b) const;
+    TOutlineNode* LowerWatermark(TOutlineNode* node);
+    void RenumberTo(TOutlineNode* target);
+
+    // The tree's side of the zoom: the node becomes the top row, or the top
+    // row's real parent becomes it again.
+    void ZoomIn(TOutlineNode* node);
+    void ZoomOut();
+
+private:
+    enum class TAttachMode { Sibling, Child, Insert };
+
+    void CreateRoot();
+    std::int32_t AttachNode(std::int32_t index, const std::string& text, void* data,
+                            TAttachMode mode);
+    // The node of an index, from the cache or the root; `failure` when none has it.
+    TOutlineNode* Lookup(std::int32_t index, EOutlineError::Number failure);
+    void DestroySubtree(TOutlineNode* node);
+    bool Reachable(const TOutlineNode* node) const;
+    void Renumbered();
+
+    TOutlineHost* host_;
+    TOutlineNode* root_ = nullptr;
+    TOutlineNode* watermark_ = nullptr;
+    TOutlineNode* lastAccessed_ = nullptr;
+    TOutlineNode* selectedNode_ = nullptr;
+    TOutlineNode* zoomParent_ = nullptr;
+    std::int32_t updateDepth_ = 0;
+    bool updating_ = false;
+    bool removingRoot_ = false;
+};
