@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+class QMouseEvent;
+class QPainter;
+class QPaintEvent;
+
+// The kind of a drive, which picks the drive button's picture.
+enum TDriveTypes : std::uint8_t { dbFloppy = 0, dbFixed = 1, dbNetwork = 2 };
+
+// The name of the picture that shows a drive of this kind.
+const char* DrivePictureName(TDriveTypes type);
+
+// One drive of the drive bar: the picture of the drive's kind and its letter,
+// acting as a button. A thin black frame shows while the button is pressed
+// and while its drive is the one whose tree is shown (Border).
+class TDriveButton : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TDriveButton(QWidget* owner = nullptr);
+
+    TDriveTypes DriveType() const { return Type; }
+    void SetDriveType(TDriveTypes value);
+
+    // Always lower case.
+    char DriveLetter() const { return Letter; }
+    void SetDriveLetter(char value);
+
+    bool Border() const { return BorderMark; }
+    void SetBorder(bool value);
+
+    bool Pressed() const { return PressedMark; }
+
+    // The button's own copy of its kind's picture.
+    const QImage& Picture() const { return Image; }
+
+    // Shown as the button's tooltip, so that the letter can be told apart.
+    void SetMountPoint(const QString& mountPoint);
+
+    // Raised when a left press over the button is released over it.
+    std::function<void(TDriveButton& sender)> OnClick;
+
+protected:
+    virtual void Paint(QPainter& painter);
+    virtual void MouseDown(Qt::MouseButton button, QPoint at);
+    virtual void MouseMove(Qt::MouseButtons held, QPoint at);
+    virtual void MouseUp(Qt::MouseButton button, QPoint at);
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void SetPressed(bool value);
+
+    TDriveTypes Type = dbFixed;
+    QImage Image;
+    char Letter = 'c';
+    bool BorderMark = false;
+    bool PressedMark = false;
+    bool ClickArmed = false; // a left press began over the button
+};
