@@ -1,0 +1,158 @@
+#include "platform/Drives.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadMountTable(const std::string& name) {
+    std::ifstream in(std::string(ROOTLINE_TEST_DATA) + "/mountinfo/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_FALSE(text.str().empty()) << name;
+    return text.str();
+}
+
+struct ExpectedDrive {
+    char letter;
+    int type;
+    std::string mountPoint;
+};
+
+void ExpectDrives(const DriveTable& table, const std::vector<ExpectedDrive>& expected) {
+    ASSERT_EQ(table.Drives().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const DriveInfo& drive = table.Drives()[i];
+        EXPECT_EQ(drive.letter, expected[i].letter) << expected[i].mountPoint;
+        EXPECT_EQ(drive.type, expected[i].type) << expected[i].mountPoint;
+        EXPECT_EQ(drive.mountPoint, expected[i].mountPoint);
+    }
+}
+
+// The backup disk is a USB disk that says it is removable; nothing else is.
+MountChecks FixtureChecks() {
+    return MountChecks{[](std::string_view device) { return device == "8:33"; }, nullptr};
+}
+
+TEST(DriveTable, DesktopMountTable) {
+    DriveTable table = DriveTable::FromMountInfo(ReadMountTable("desktop.txt"), FixtureChecks());
+    // Left out: pseudo file systems, snaps, overlay, /run/user, the bind mounts of
+    // "/" and of a folder of /home, and the three lines that do not parse.
+    ExpectDrives(table, {
+                            {'c', kFixedDrive, "/"},
+                            {'d', kFixedDrive, "/boot/efi"},
+                            {'e', kFixedDrive, "/home"},
+                            {'f', kNetworkDrive, "/home/anna/remote"},
+                            {'g', kRemovableDrive, "/media/anna/USB STICK"},
+                            {'h', kRemovableDrive, "/mnt/backup"},
+                            {'i', kFixedDrive, "/mnt/data set\ttab"},
+                            {'j', kNetworkDrive, "/mnt/nas"},
+                            {'k', kNetworkDrive, "/mnt/office"},
+                            {'l', kRemovableDrive, "/run/media/anna/CAMERA"},
+                            {'m', kFixedDrive, "/tmp"},
+                        });
+    const DriveInfo* nas = table.FindLetter('J');
+    ASSERT_NE(nas, nullptr);
+    EXPECT_EQ(nas->fsType, "nfs4");
+    EXPECT_EQ(nas->source, "nas.local:/export/media");
+    EXPECT_EQ(table.FindLetter('n'), nullptr);
+    EXPECT_EQ(table.FindLetter('a'), nullptr);
+}
+
+TEST(DriveTable, ContainerMountTable) {
+    MountChecks checks{
+        [](std::string_view) { return false; },
+        [](const std::string& mountPoint) { return mountPoint.rfind("/etc/", 0) != 0; }};
+    DriveTable table = DriveTable::FromMountInfo(ReadMountTable("container.txt"), checks);
+    // The overlay root is c all the same; files bound over /etc are no drives; the
+    // build folder is a subtree of the workspace that is already listed.
+    ExpectDrives(table, {{'c', kFixedDrive, "/"}, {'d', kFixedDrive, "/workspace"}});
+}
+
+TEST(DriveTable, MountOrderCases) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<ExpectedDrive> expected;
+    };
+    const Case cases[] = {
+        {"the last mount on a mount point hides the earlier ones",
+         "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+         "2 1 0:40 / /data rw - nfs srv:/a rw\n"
+         "3 1 8:2 / /data rw - ext4 /dev/sda2 rw\n",
+         {{'c', kFixedDrive, "/"}, {'d', kFixedDrive, "/data"}}},
+        {"a bind mount listed before its original still gives way to it",
+         "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+         "2 1 8:2 /photos /srv/photos rw - ext4 /dev/sda2 rw\n"
+         "3 1 8:2 / /data rw - ext4 /dev/sda2 rw\n",
+         {{'c', kFixedDrive, "/"}, {'d', kFixedDrive, "/data"}}},
+        {"letters follow the byte order of the mount points, not the table's",
+         "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+         "2 1 8:3 / /z rw - ext4 /dev/sda3 rw\n"
+         "3 1 8:4 / /B rw - ext4 /dev/sda4 rw\n"
+         "4 1 8:5 / /a\\303\\251 rw - ext4 /dev/sda5 rw\n"
+         "5 1 8:6 / /a rw - ext4 /dev/sda6 rw\n",
+         {{'c', kFixedDrive, "/"},
+          {'d', kFixedDrive, "/B"},
+          {'e', kFixedDrive, "/a"},
+          {'f', kFixedDrive, "/a\xc3\xa9"},
+          {'g', kFixedDrive, "/z"}}},
+        {"without a root the others still start at d",
+         "2 1 8:3 / /srv rw - ext4 /dev/sda3 rw\n",
+         {{'d', kFixedDrive, "/srv"}}},
+        {"sshfs under its FUSE name, a line with CR LF, a backslash in a name",
+         "1 0 8:1 / / rw - ext4 /dev/sda1 rw\r\n"
+         "2 1 0:50 / /mnt/a\\134b rw - fuse.sshfs me@h:/ rw\r\n",
+         {{'c', kFixedDrive, "/"}, {'d', kNetworkDrive, "/mnt/a\\b"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectDrives(DriveTable::FromMountInfo(c.text, FixtureChecks()), c.expected);
+    }
+}
+
+TEST(DriveTable, AtMostTwentyFourDrives) {
+    std::string text = "1 0 8:0 / / rw - ext4 /dev/sda rw\n";
+    for (int i = 10; i < 40; ++i) {
+        std::string n = std::to_string(i);
+        text += n + " 1 8:" + n + " / /mnt/d" + n + " rw - ext4 /dev/sd" + n + " rw\n";
+    }
+    DriveTable table = DriveTable::FromMountInfo(text, FixtureChecks());
+    ASSERT_EQ(table.Drives().size(), 24u);
+    EXPECT_EQ(table.Drives().back().letter, 'z');
+    EXPECT_EQ(table.Drives().back().mountPoint, "/mnt/d32");
+}
+
+TEST(DriveTable, BrokenLinesNeverCrash) {
+    // Every cut of every line of a real table, and some noise.
+    std::string text = ReadMountTable("desktop.txt");
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        for (std::size_t length = 0; length <= line.size(); ++length) {
+            DriveTable table = DriveTable::FromMountInfo(line.substr(0, length), FixtureChecks());
+            for (const DriveInfo& drive : table.Drives()) {
+                EXPECT_FALSE(drive.mountPoint.empty());
+            }
+        }
+    }
+    std::string noise = "\\\\\\ - - - \n1 2 3:4 / / - \n\0\0\n1 1 1:1 \\0 / x - y\n";
+    EXPECT_NO_THROW(DriveTable::FromMountInfo(noise, FixtureChecks()));
+}
+
+TEST(DriveTable, CurrentTableHasRootOnC) {
+    const DriveInfo* root = DriveTable::Current().FindLetter('c');
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->mountPoint, "/");
+    std::set<char> letters;
+    for (const DriveInfo& drive : DriveTable::Current().Drives()) {
+        EXPECT_TRUE(letters.insert(drive.letter).second);
+        EXPECT_GE(drive.letter, 'c');
+    }
+}
+
+} // namespace
