@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// "Reading directories ...": shown, without blocking, while a drive is read.
+// Its Cancel button is the only way to stop a read. Given the main window as
+// its parent, it stays above it.
+class TBuildingDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TBuildingDlg(QWidget* parent = nullptr);
+
+    // Asks the running read to stop; the read's owner hides the dialog when
+    // the read has ended, so the dialog stays up until then.
+    std::function<void()> OnCancel;
+
+    // A line under "Reading directories ..." for how far the read has come
+    // ("1234 directories, 56789 files, 1.2 Gb"); empty at first. A text too
+    // wide for the dialog is cut short with an ellipsis.
+    void SetProgressText(const QString& text);
+
+    void CancelBtnClick();
+
+protected:
+    // Esc and the close box both press Cancel.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QFrame* Bevel1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QPushButton* CancelBtn;
+};
