@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -37,20 +38,27 @@ QueryFileSystem(const std::string& path, std::chrono::milliseconds timeout, Stat
         std::lock_guard lock(unansweredMutex);
         unansweredPaths.insert(path);
     }
-    std::thread([query, path, stat = std::move(stat)] {
-        struct statvfs info {};
-        bool ok = stat(path.c_str(), &info) == 0;
-        {
-            std::lock_guard lock(unansweredMutex);
-            unansweredPaths.erase(path);
-        }
-        std::lock_guard lock(query->mutex);
-        if (ok) {
-            query->result = info;
-        }
-        query->done = true;
-        query->answered.notify_all();
-    }).detach();
+    try {
+        std::thread([query, path, stat = std::move(stat)] {
+            struct statvfs info {};
+            bool ok = stat(path.c_str(), &info) == 0;
+            {
+                std::lock_guard lock(unansweredMutex);
+                unansweredPaths.erase(path);
+            }
+            std::lock_guard lock(query->mutex);
+            if (ok) {
+                query->result = info;
+            }
+            query->done = true;
+            query->answered.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the drive counts as not answering.
+        std::lock_guard lock(unansweredMutex);
+        unansweredPaths.erase(path);
+        return std::nullopt;
+    }
 
     std::unique_lock lock(query->mutex);
     if (!query->answered.wait_for(lock, timeout, [&] { return query->done; })) {

@@ -2,6 +2,7 @@
 #include "support/ScopedDriveTable.h"
 #include "support/ScratchDirectory.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -77,7 +78,7 @@ TEST(Paths, CurrentDirectoryAndDriveRelativeNames) {
     ScratchDirectory scratch;
     std::string folder = scratch.MakeDirectory("work dir");
     ScopedDriveTable drives({{'d', scratch.Path()}});
-    std::string saved = get_current_dir_name();
+    std::string saved = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir(folder.c_str()), 0);
     EXPECT_EQ(CurrentDirectory(), "d:\\work dir");
     EXPECT_EQ(ResolvePath("\\probe"), scratch.Path() + "/probe");

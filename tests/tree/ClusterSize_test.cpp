@@ -144,7 +144,7 @@ TEST(ProbeFileName, Forms) {
     ScopedDriveTable drives{{{'d', root.Path()}}};
     EXPECT_EQ(ProbeFileName(4), "d:\\~~RL9876.TMP");
     EXPECT_EQ(ProbeFileName(3), "c:\\~~RL9876.TMP");
-    std::string saved = get_current_dir_name();
+    std::string saved = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir(root.Path().c_str()), 0);
     root.WriteFile("~~RL9876.TMP", "");
     // No drive: the root of the current drive.
@@ -238,7 +238,7 @@ TEST(ClusterSize, RootThatCannotBeWrittenFallsBackSilently) {
 
 TEST_F(ClusterSizeOnScratchDrive, PathWithoutDriveMeansTheCurrentDirectorysDrive) {
     std::string folder = root.MakeDirectory("work");
-    std::string saved = get_current_dir_name();
+    std::string saved = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir(folder.c_str()), 0);
     for (const char* path : {"", "x", "\\x", "ab:"}) {
         FakeDrive drive;
