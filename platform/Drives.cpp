@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace {
 
@@ -25,14 +27,14 @@ bool IsOneOf(std::string_view value, const std::array<std::string_view, N>& list
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+bool IsFuse(std::string_view fsType) {
+    return fsType == "fuse" || fsType.starts_with("fuse.");
+}
+
 bool IsNetworkFileSystem(std::string_view fsType) {
     // FUSE file systems report themselves as "fuse.<name>".
-    constexpr std::string_view kFuse = "fuse.";
-    if (fsType.starts_with(kFuse)) {
-        return IsOneOf(fsType.substr(kFuse.size()), kNetworkFileSystems) ||
-               IsOneOf(fsType, kNetworkFileSystems);
-    }
-    return IsOneOf(fsType, kNetworkFileSystems);
+    std::string_view name = fsType.starts_with("fuse.") ? fsType.substr(5) : fsType;
+    return IsOneOf(fsType, kNetworkFileSystems) || IsOneOf(name, kNetworkFileSystems);
 }
 
 // Whether `path` is `folder` or lies below it, comparing whole components.
@@ -58,6 +60,11 @@ bool IsWanted(const MountEntry& entry, const MountChecks& checks) {
     if (IsOneOf(entry.fsType, kPseudoFileSystems) || IsSystemMountPoint(entry.mountPoint)) {
         return false;
     }
+    // A network or FUSE mount point is not looked at: a server that is gone
+    // would hang the look.
+    if (IsNetworkFileSystem(entry.fsType) || IsFuse(entry.fsType)) {
+        return true;
+    }
     return !checks.isDirectory || checks.isDirectory(entry.mountPoint);
 }
 
@@ -74,38 +81,52 @@ int DriveTypeOf(const MountEntry& entry, const MountChecks& checks) {
 
 // Only the last mount on a mount point can be seen; the ones below it are hidden.
 std::vector<MountEntry> VisibleMounts(std::vector<MountEntry> entries) {
+    std::unordered_map<std::string, std::size_t> lastOnMountPoint;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        lastOnMountPoint[entries[i].mountPoint] = i;
+    }
     std::vector<MountEntry> visible;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        bool hidden =
-            std::any_of(entries.begin() + i + 1, entries.end(), [&](const MountEntry& later) {
-                return later.mountPoint == entries[i].mountPoint;
-            });
-        if (!hidden) {
+        if (lastOnMountPoint[entries[i].mountPoint] == i) {
             visible.push_back(std::move(entries[i]));
         }
     }
     return visible;
 }
 
-// A bind mount of a subtree that another listed mount already shows would be
-// counted twice. "/" always stays; between equal subtrees the first one stays.
-bool RepeatsAnother(const std::vector<MountEntry>& mounts, std::size_t index) {
-    const MountEntry& entry = mounts[index];
-    if (entry.mountPoint == "/") {
-        return false;
+// "/a/b" -> "/a" -> "/"; "/" has no parent.
+std::optional<std::string> ParentFolder(const std::string& path) {
+    if (path == "/") {
+        return std::nullopt;
     }
-    for (std::size_t other = 0; other < mounts.size(); ++other) {
-        const MountEntry& candidate = mounts[other];
-        if (other == index || candidate.device != entry.device ||
-            !IsWithin(entry.root, candidate.root)) {
-            continue;
-        }
-        bool sameSubtree = candidate.root == entry.root;
-        if (!sameSubtree || candidate.mountPoint == "/" || other < index) {
-            return true;
+    std::size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+// Drops the bind mounts of a subtree that another listed mount already shows,
+// which would otherwise be counted twice. "/" always stays; of two mounts of the
+// same subtree the first one stays.
+std::vector<const MountEntry*> WithoutRepeats(const std::vector<MountEntry>& mounts) {
+    std::map<std::pair<std::string, std::string>, std::size_t> shownBy; // device, root
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        auto [place, added] = shownBy.try_emplace({mounts[i].device, mounts[i].root}, i);
+        if (!added && mounts[i].mountPoint == "/") {
+            place->second = i;
         }
     }
-    return false;
+    std::vector<const MountEntry*> kept;
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        const MountEntry& entry = mounts[i];
+        bool repeats = shownBy[{entry.device, entry.root}] != i;
+        for (std::optional<std::string> folder = ParentFolder(entry.root); folder && !repeats;
+             folder = ParentFolder(*folder)) {
+            repeats = shownBy.count({entry.device, *folder}) != 0;
+        }
+        if (!repeats || entry.mountPoint == "/") {
+            kept.push_back(&entry);
+        }
+    }
+    return kept;
 }
 
 DriveInfo MakeDrive(const MountEntry& entry, char letter, const MountChecks& checks) {
@@ -165,11 +186,11 @@ DriveTable DriveTable::FromMountInfo(std::string_view text, const MountChecks& c
 
     std::optional<DriveInfo> root;
     std::vector<const MountEntry*> others;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (candidates[i].mountPoint == "/") {
-            root = MakeDrive(candidates[i], 'c', checks);
-        } else if (!RepeatsAnother(candidates, i)) {
-            others.push_back(&candidates[i]);
+    for (const MountEntry* entry : WithoutRepeats(candidates)) {
+        if (entry->mountPoint == "/") {
+            root = MakeDrive(*entry, 'c', checks);
+        } else {
+            others.push_back(entry);
         }
     }
     std::sort(others.begin(), others.end(), [](const MountEntry* a, const MountEntry* b) {

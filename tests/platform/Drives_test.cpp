@@ -1,5 +1,6 @@
 #include "platform/Drives.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -71,6 +72,23 @@ TEST(DriveTable, ContainerMountTable) {
     // The overlay root is c all the same; files bound over /etc are no drives; the
     // build folder is a subtree of the workspace that is already listed.
     ExpectDrives(table, {{'c', kFixedDrive, "/"}, {'d', kFixedDrive, "/workspace"}});
+}
+
+TEST(DriveTable, NetworkMountPointsAreNeverLookedAt) {
+    std::vector<std::string> looked;
+    MountChecks checks{[](std::string_view) { return false; },
+                       [&looked](const std::string& mountPoint) {
+                           looked.push_back(mountPoint);
+                           return true;
+                       }};
+    DriveTable table = DriveTable::FromMountInfo(ReadMountTable("desktop.txt"), checks);
+    EXPECT_EQ(table.Drives().size(), 11u);
+    for (const std::string& mountPoint : looked) {
+        EXPECT_EQ(mountPoint.find("/mnt/nas"), std::string::npos);
+        EXPECT_EQ(mountPoint.find("/mnt/office"), std::string::npos);
+        EXPECT_EQ(mountPoint.find("/remote"), std::string::npos);
+    }
+    EXPECT_NE(std::find(looked.begin(), looked.end(), "/home"), looked.end());
 }
 
 TEST(DriveTable, MountOrderCases) {
