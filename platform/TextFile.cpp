@@ -99,9 +99,6 @@ bool TTextFile::Ready() {
 void TTextFile::Fail(int code, std::string message) {
     result_ = code;
     message_ = std::move(message);
-    if (mode_ == Mode::Replacing) {
-        writeFailed_ = true;
-    }
 }
 
 // Opening a file that is open closes it first.
@@ -116,19 +113,21 @@ void TTextFile::FailWithErrno(int fallbackCode) {
     Fail(IoResultOf(error, fallbackCode), std::strerror(error));
 }
 
-bool TTextFile::Expect(Mode mode, int errorWhenOther) {
+// Whether the file is open the way a step needs it; records the failure if not.
+bool TTextFile::OpenFor(bool reading) {
     if (!Ready()) {
         return false;
     }
-    bool writing = mode_ == Mode::Replacing || mode_ == Mode::CreatingNew;
-    bool matches = mode == Mode::Reading ? mode_ == Mode::Reading : writing;
     if (mode_ == Mode::Closed) {
         Fail(kIoFileNotOpen, "File not open");
         return false;
     }
-    if (!matches) {
-        Fail(errorWhenOther,
-             mode == Mode::Reading ? "File not open for input" : "File not open for output");
+    if (reading && mode_ != Mode::Reading) {
+        Fail(kIoNotOpenForInput, "File not open for input");
+        return false;
+    }
+    if (!reading && mode_ == Mode::Reading) {
+        Fail(kIoNotOpenForOutput, "File not open for output");
         return false;
     }
     return true;
@@ -220,7 +219,7 @@ void TTextFile::OpenForReading() {
 }
 
 void TTextFile::WriteBytes(std::string_view bytes) {
-    if (!Expect(Mode::Replacing, kIoNotOpenForOutput)) {
+    if (!OpenFor(false)) {
         return;
     }
     while (!bytes.empty()) {
@@ -230,6 +229,7 @@ void TTextFile::WriteBytes(std::string_view bytes) {
                 continue;
             }
             FailWithErrno(kIoWriteError);
+            writeFailed_ = true;
             return;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -261,7 +261,7 @@ int TTextFile::Peek() {
 }
 
 std::int32_t TTextFile::ReadInteger() {
-    if (!Expect(Mode::Reading, kIoNotOpenForInput)) {
+    if (!OpenFor(true)) {
         return 0;
     }
     int c = Peek();
@@ -286,7 +286,7 @@ std::int32_t TTextFile::ReadInteger() {
 }
 
 void TTextFile::SkipLine() {
-    if (!Expect(Mode::Reading, kIoNotOpenForInput)) {
+    if (!OpenFor(true)) {
         return;
     }
     for (int c = Peek(); c != EOF; c = Peek()) {

@@ -63,7 +63,7 @@ private:
     enum class Mode { Closed, Reading, Replacing, CreatingNew };
 
     bool Ready();
-    bool Expect(Mode mode, int errorWhenOther);
+    bool OpenFor(bool reading);
     void Fail(int code, std::string message);
     void FailWithErrno(int fallbackCode);
     void WriteBytes(std::string_view bytes);
