@@ -117,26 +117,46 @@ TEST_F(ClusterSizeOnScratchDrive, MeasuresWithAProbeInTheRootThatIsGoneAfterward
     }
 }
 
-TEST_F(ClusterSizeOnScratchDrive, TakenProbeNamesAndPlantedLinksAreLeftAlone) {
-    std::string outside = root.WriteFile("elsewhere/target", "keep me");
-    root.WriteFile("~~RL9876.TMP", "someone's file");
-    ASSERT_EQ(::symlink(outside.c_str(), (root / "~~RL9877.TMP").c_str()), 0);
-    ASSERT_EQ(::symlink("nowhere", (root / "~~RL9878.TMP").c_str()), 0);
-    root.MakeDirectory("~~RL9879.TMP");
+TEST(ClusterSize, TakenProbeNamesAndPlantedLinksAreLeftAlone) {
+    enum Planted { RegularFile, LinkToAFile, DanglingLink, Folder };
+    for (Planted planted : {RegularFile, LinkToAFile, DanglingLink, Folder}) {
+        SCOPED_TRACE(planted);
+        ScratchDirectory scratch;
+        std::string root = scratch.MakeDirectory("root");
+        ScopedDriveTable drives{{{'d', root}}};
+        std::string outside = scratch.WriteFile("outside", "keep me");
+        std::string first = root + "/~~RL9876.TMP";
+        switch (planted) {
+        case RegularFile:
+            scratch.WriteFile("root/~~RL9876.TMP", "someone's file");
+            break;
+        case LinkToAFile:
+            ASSERT_EQ(::symlink(outside.c_str(), first.c_str()), 0);
+            break;
+        case DanglingLink:
+            ASSERT_EQ(::symlink((scratch / "would-be-created").c_str(), first.c_str()), 0);
+            break;
+        case Folder:
+            scratch.MakeDirectory("root/~~RL9876.TMP");
+            break;
+        }
 
-    EXPECT_EQ(ProbeFileName(4), "d:\\~~RL9880.TMP");
-    FakeDrive drive;
-    std::vector<std::string> duringMeasurement;
-    drive.onSecondReading = [&] { duringMeasurement = EntriesOf(root.Path()); };
-    EXPECT_EQ(DetermineClusterSize("d:\\", drive.Queries()), 4096);
+        FakeDrive drive;
+        std::vector<std::string> duringMeasurement;
+        drive.onSecondReading = [&] { duringMeasurement = EntriesOf(root); };
+        EXPECT_EQ(DetermineClusterSize("d:\\", drive.Queries()), 4096);
 
-    EXPECT_NE(std::find(duringMeasurement.begin(), duringMeasurement.end(), "~~RL9880.TMP"),
-              duringMeasurement.end());
-    EXPECT_EQ(ReadBytes(root / "~~RL9876.TMP"), "someone's file");
-    EXPECT_TRUE(std::filesystem::is_symlink(root / "~~RL9877.TMP"));
-    EXPECT_TRUE(std::filesystem::is_symlink(root / "~~RL9878.TMP"));
-    EXPECT_EQ(ReadBytes(outside), "keep me");
-    EXPECT_FALSE(std::filesystem::exists(root / "~~RL9880.TMP"));
+        EXPECT_EQ(duringMeasurement, (std::vector<std::string>{"~~RL9876.TMP", "~~RL9877.TMP"}));
+        EXPECT_EQ(EntriesOf(root), std::vector<std::string>{"~~RL9876.TMP"});
+        EXPECT_EQ(ReadBytes(outside), "keep me");
+        EXPECT_FALSE(std::filesystem::exists(scratch / "would-be-created"));
+        if (planted == RegularFile) {
+            EXPECT_EQ(ReadBytes(first), "someone's file");
+        }
+        if (planted == LinkToAFile || planted == DanglingLink) {
+            EXPECT_TRUE(std::filesystem::is_symlink(first));
+        }
+    }
 }
 
 TEST(ProbeFileName, Forms) {
@@ -147,8 +167,10 @@ TEST(ProbeFileName, Forms) {
     std::string saved = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir(root.Path().c_str()), 0);
     root.WriteFile("~~RL9876.TMP", "");
+    root.WriteFile("~~RL9877.TMP", "");
     // No drive: the root of the current drive.
-    EXPECT_EQ(ProbeFileName(0), "\\~~RL9877.TMP");
+    EXPECT_EQ(ProbeFileName(0), "\\~~RL9878.TMP");
+    EXPECT_EQ(ProbeFileName(4), "d:\\~~RL9878.TMP");
     ASSERT_EQ(::chdir(saved.c_str()), 0);
 }
 
