@@ -124,7 +124,8 @@ TEST_F(DirectorySearchTree, FileExists) {
     }
 }
 
-TEST_F(DirectorySearchTree, UnreadableFolderIsNotAMissingOne) {
+// Root reads every folder; unprivileged_test.sh runs this as an ordinary user.
+TEST_F(DirectorySearchTree, UnreadableFolderIsNotAMissingOneAsUser) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads every folder";
     }

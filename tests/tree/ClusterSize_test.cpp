@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
@@ -258,6 +259,17 @@ TEST(ClusterSize, RootThatCannotBeWrittenFallsBackSilently) {
     EXPECT_EQ(DetermineClusterSize("q:\\"), 2048) << "no such drive";
 }
 
+// Root writes into every folder; unprivileged_test.sh runs this as an ordinary user.
+TEST_F(ClusterSizeOnScratchDrive, RootWithoutWritePermissionFallsBackAsUser) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into every folder";
+    }
+    ASSERT_EQ(::chmod(root.Path().c_str(), 0555), 0);
+    FakeDrive drive; // a measurement would give 4096, the fallback 1024
+    EXPECT_EQ(DetermineClusterSize("d:\\", drive.Queries()), 1024);
+    EXPECT_TRUE(EntriesOf(root.Path()).empty());
+}
+
 TEST_F(ClusterSizeOnScratchDrive, PathWithoutDriveMeansTheCurrentDirectorysDrive) {
     std::string folder = root.MakeDirectory("work");
     std::string saved = std::filesystem::current_path().string();
@@ -305,17 +317,17 @@ TEST(ClusterSize, RoundUpToCluster) {
 }
 
 // Run by tests/platform/mounts_test.sh, where "readonly" is a read-only tmpfs.
-TEST(ClusterSizeMounts, ReadOnlyRootGivesTheFragmentSizeWithoutAMessage) {
+TEST(ClusterSizeMounts, ReadOnlyRootFallsBackWithoutAMessage) {
     const char* fixture = std::getenv("ROOTLINE_MOUNT_FIXTURE");
     if (fixture == nullptr) {
         GTEST_SKIP() << "needs the mount namespace of mounts_test.sh";
     }
     std::string readOnly = std::string(fixture) + "/readonly";
     ScopedDriveTable drives{{{'d', readOnly}}};
-    struct statvfs info {};
-    ASSERT_EQ(::statvfs(readOnly.c_str(), &info), 0);
     ASSERT_GT(FreeSpace(4), 0);
-    EXPECT_EQ(DetermineClusterSize("d:\\"), static_cast<std::int64_t>(info.f_frsize));
+    FakeDrive drive; // a measurement would give 4096, the fallback 1024
+    EXPECT_EQ(DetermineClusterSize("d:\\", drive.Queries()), 1024);
+    EXPECT_EQ(drive.freeReadings, 1);
     EXPECT_TRUE(EntriesOf(readOnly).empty());
 }
 
