@@ -1,0 +1,283 @@
+// rootline-scan: reads a directory tree with the scan the window uses and
+// writes it to standard output, one line per directory, for scripts and for
+// measuring.
+
+#include "app/SizeText.h"
+#include "platform/Paths.h"
+#include "tree/ClusterSize.h"
+#include "tree/DirectoryRead.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: rootline-scan [--bytes] [--cluster BYTES] PATH\n"
+    "\n"
+    "Reads the directory PATH and everything below it, as Rootline reads a drive,\n"
+    "and writes one line per directory in pre-order: one tab per level below\n"
+    "PATH, then the directory's name and its size including everything below it.\n"
+    "Lines end with CR LF.\n"
+    "\n"
+    "  --bytes          write the name, a tab, the file size in bytes, a tab and\n"
+    "                   the allocated size in bytes, instead of the name, a tab\n"
+    "                   and the size as the outline shows it (\"4.7 Mb\")\n"
+    "  --cluster BYTES  round every file up to allocation units of BYTES for the\n"
+    "                   allocated size, instead of measuring the unit of the drive\n"
+    "  --help           show this text\n"
+    "\n"
+    "Bytes of a name below 32, byte 127 and the backslash are written as \\x and\n"
+    "two hex digits, so that every directory stays on one line. Symbolic links are\n"
+    "not followed and other file systems mounted inside PATH are not read; a file\n"
+    "with several hard links occupies its allocated size once.\n"
+    "\n"
+    "When standard error is a terminal, it shows how many directories and files\n"
+    "have been read so far.\n"
+    "\n"
+    "Exit status: 0 when the tree was read, 1 when the read failed, 2 when PATH\n"
+    "does not exist or the arguments are wrong.\n";
+
+struct TOptions {
+    bool bytes = false;
+    std::optional<std::int64_t> clusterSize;
+    std::string path;
+};
+
+std::optional<std::int64_t> PositiveNumber(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+        text.size() > 18) {
+        return std::nullopt;
+    }
+    const std::int64_t value = std::stoll(text);
+    return value > 0 ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
+// Fills `options`; false after writing why the arguments are wrong. `help` is
+// set when the usage was asked for.
+bool ParseArguments(int argc, char** argv, TOptions& options, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            help = true;
+            return true;
+        }
+        if (argument == "--bytes") {
+            options.bytes = true;
+        } else if (argument == "--cluster" || argument.rfind("--cluster=", 0) == 0) {
+            std::string value;
+            if (argument == "--cluster") {
+                if (++i == argc) {
+                    std::fprintf(stderr, "rootline-scan: --cluster needs a number of bytes\n");
+                    return false;
+                }
+                value = argv[i];
+            } else {
+                value = argument.substr(std::strlen("--cluster="));
+            }
+            options.clusterSize = PositiveNumber(value);
+            if (!options.clusterSize) {
+                std::fprintf(stderr, "rootline-scan: --cluster %s: not a positive number\n",
+                             value.c_str());
+                return false;
+            }
+        } else if (argument.size() > 1 && argument[0] == '-' && argument != "--" &&
+                   options.path.empty()) {
+            std::fprintf(stderr, "rootline-scan: unknown option %s\n", argument.c_str());
+            return false;
+        } else if (options.path.empty()) {
+            options.path = argument == "--" && i + 1 < argc ? argv[++i] : argument;
+        } else {
+            std::fprintf(stderr, "rootline-scan: only one PATH, please\n");
+            return false;
+        }
+    }
+    if (options.path.empty()) {
+        std::fprintf(stderr, "%s", kUsage);
+        return false;
+    }
+    return true;
+}
+
+// The top line names the path as given, without trailing slashes.
+std::string TopName(const std::string& path) {
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') {
+        name.pop_back();
+    }
+    return name;
+}
+
+std::int64_t MeasuredClusterSize(const std::string& linuxPath) {
+    std::string absolute = linuxPath;
+    if (absolute.empty() || absolute[0] != '/') {
+        char* here = ::getcwd(nullptr, 0);
+        absolute = std::string(here ? here : "/") + "/" + absolute;
+        std::free(here);
+    }
+    const std::optional<std::string> programPath = LinuxPathToProgram(absolute);
+    return DetermineClusterSize(programPath ? *programPath : std::string("c:\\"));
+}
+
+// Every byte that would break a line, and the backslash that starts an escape.
+std::string Escaped(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127 || c == '\\') {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[code >> 4];
+            out += hex[code & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string LineText(const TOutlineNode& node, bool bytes) {
+    if (bytes) {
+        return Escaped(node.Name()) + "\t" + std::to_string(node.TotalSize[smFileSize]) + "\t" +
+               std::to_string(node.TotalSize[smAllocatedSize]);
+    }
+    // The label of a collapsed row; only its name part is escaped.
+    const std::string label = NodeLabelText(node.Name(), node.TotalSize[smFileSize]);
+    const std::size_t tab = label.rfind('\t');
+    return Escaped(label.substr(0, tab)) + label.substr(tab);
+}
+
+class TOutput {
+public:
+    ~TOutput() { Flush(); }
+    void Line(std::int32_t level, const std::string& text) {
+        buffer_.append(static_cast<std::size_t>(level - 1), '\t');
+        buffer_ += text;
+        buffer_ += "\r\n";
+        if (buffer_.size() > (1 << 16)) {
+            Flush();
+        }
+    }
+    void Flush() {
+        if (!buffer_.empty()) {
+            ok_ = std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) == buffer_.size() && ok_;
+            buffer_.clear();
+        }
+    }
+    bool Ok() {
+        Flush();
+        return std::fflush(stdout) == 0 && ok_;
+    }
+
+private:
+    std::string buffer_;
+    bool ok_ = true;
+};
+
+void WriteTree(TOutlineNode& node, bool bytes, TOutput& output) {
+    output.Line(node.Level(), LineText(node, bytes));
+    for (std::int32_t i = 0; i < node.ChildCount(); ++i) {
+        WriteTree(*node.ChildAt(i), bytes, output);
+    }
+}
+
+// A progress line on a terminal, redrawn at most ten times a second.
+class TProgressLine : public TReadHost {
+public:
+    TProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) {}
+
+    void PumpMessages(const TReadProgress& progress) override {
+        if (!shown_) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(100)) {
+            return;
+        }
+        last_ = now;
+        std::fprintf(stderr, "\r%lld directories, %lld files",
+                     static_cast<long long>(progress.Directories),
+                     static_cast<long long>(progress.Files));
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void Clear() {
+        if (drawn_) {
+            std::fprintf(stderr, "\r\033[K");
+            drawn_ = false;
+        }
+    }
+
+private:
+    bool shown_;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// Failures of adds are reported, not raised; the command line shows them.
+struct TErrorReport : TOutlineHost {
+    void ShowError(const std::exception& error) override {
+        std::fprintf(stderr, "rootline-scan: %s\n", error.what());
+    }
+};
+
+int Run(const TOptions& options) {
+    struct stat status {};
+    if (::stat(options.path.c_str(), &status) != 0) {
+        std::fprintf(stderr, "rootline-scan: %s: %s\n", options.path.c_str(), std::strerror(errno));
+        return 2;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        std::fprintf(stderr, "rootline-scan: %s: not a directory\n", options.path.c_str());
+        return 2;
+    }
+    TErrorReport errors;
+    TOutlineTree tree(&errors);
+    TProgressLine progress;
+    TDirectoryRead read(tree, &progress);
+    const std::int64_t clusterSize =
+        options.clusterSize ? *options.clusterSize : MeasuredClusterSize(options.path);
+    const std::int16_t result =
+        read.ReadLinuxDirectory(options.path, TopName(options.path), clusterSize);
+    progress.Clear();
+    if (result != 0) {
+        std::fprintf(stderr, "rootline-scan: %s: no such directory\n", options.path.c_str());
+        return 2;
+    }
+    TOutput output;
+    WriteTree(*tree.TopNode(), options.bytes, output);
+    if (!output.Ok()) {
+        std::fprintf(stderr, "rootline-scan: cannot write the output\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    bool help = false;
+    if (!ParseArguments(argc, argv, options, help)) {
+        return 2;
+    }
+    if (help) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
+    try {
+        return Run(options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "rootline-scan: the read failed: %s\n", error.what());
+        return 1;
+    }
+}

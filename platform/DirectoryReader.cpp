@@ -1,0 +1,127 @@
+#include "platform/DirectoryReader.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// The record getdents64 fills in; glibc declares no type for it.
+struct TLinuxDirent64 {
+    std::uint64_t d_ino;
+    std::int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+TDirectoryReader::~TDirectoryReader() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+TDirectoryReader::TDirectoryReader(TDirectoryReader&& other) noexcept
+    : fd_(other.fd_), device_(other.device_) {
+    other.fd_ = -1;
+}
+
+TDirectoryReader& TDirectoryReader::operator=(TDirectoryReader&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = other.fd_;
+        device_ = other.device_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+TDirectoryReader TDirectoryReader::Open(const std::string& linuxPath, TOpenResult& result) {
+    const int fd = ::open(linuxPath.c_str(), kDirectoryFlags);
+    if (fd < 0) {
+        result = errno == ENOENT || errno == ENOTDIR ? TOpenResult::NotFound : TOpenResult::Failed;
+        return {};
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        result = TOpenResult::Failed;
+        return {};
+    }
+    result = TOpenResult::Opened;
+    return TDirectoryReader(fd, status.st_dev);
+}
+
+TDirectoryReader TDirectoryReader::OpenChild(const std::string& name, TOpenResult& result) const {
+    if (fd_ < 0) {
+        result = TOpenResult::Failed;
+        return {};
+    }
+    const int fd = ::openat(fd_, name.c_str(), kDirectoryFlags | O_NOFOLLOW);
+    if (fd < 0) {
+        result = errno == ENOENT ? TOpenResult::NotFound : TOpenResult::Failed;
+        return {};
+    }
+    // Checked again on the open directory: the entry may have been replaced
+    // by a mount since it was listed.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_dev != device_) {
+        ::close(fd);
+        result = TOpenResult::OtherDevice;
+        return {};
+    }
+    result = TOpenResult::Opened;
+    return TDirectoryReader(fd, device_);
+}
+
+void TDirectoryReader::ReadListing(TDirectoryListing& listing) const {
+    if (fd_ < 0) {
+        return;
+    }
+    // Large reads: one system call lists a few thousand entries.
+    alignas(TLinuxDirent64) static thread_local char buffer[256 * 1024];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, fd_, buffer, sizeof buffer);
+        if (got <= 0) {
+            return;
+        }
+        for (long offset = 0; offset < got;) {
+            const auto* entry = reinterpret_cast<const TLinuxDirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (IsDotOrDotDot(name)) {
+                continue;
+            }
+            // No automount is triggered: an automount point is a drive of its own.
+            struct stat status {};
+            if (::fstatat(fd_, name, &status, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+                continue; // gone since it was listed
+            }
+            if (S_ISDIR(status.st_mode)) {
+                if (status.st_dev == device_) {
+                    listing.Subdirectories.emplace_back(name);
+                }
+            } else if (status.st_nlink > 1) {
+                listing.LinkedFiles.push_back({static_cast<std::uint64_t>(status.st_dev),
+                                               static_cast<std::uint64_t>(status.st_ino),
+                                               static_cast<std::int64_t>(status.st_size)});
+            } else {
+                listing.FileSizes.push_back(static_cast<std::int64_t>(status.st_size));
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A file with several hard links; its allocated size is counted once per read.
+struct TLinkedFile {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0;
+};
+
+// What one directory holds, as the directory scan needs it. Sizes are those
+// of lstat: a symbolic link is an entry of its own size and is never followed;
+// directories add nothing of their own.
+struct TDirectoryListing {
+    // Entries that are not directories and have a single link.
+    std::vector<std::int64_t> FileSizes;
+    std::vector<TLinkedFile> LinkedFiles;
+    // Subdirectories on the same file system, in reading order. A mount point
+    // inside the tree is a drive of its own and is left out.
+    std::vector<std::string> Subdirectories;
+
+    std::int64_t FileCount() const {
+        return static_cast<std::int64_t>(FileSizes.size() + LinkedFiles.size());
+    }
+};
+
+// An open directory. Subdirectories are opened relative to their parent's
+// open directory, which is faster than rebuilding paths and works at any depth
+// and path length.
+class TDirectoryReader {
+public:
+    enum class TOpenResult { Opened, NotFound, OtherDevice, Failed };
+
+    TDirectoryReader() = default;
+    ~TDirectoryReader();
+    TDirectoryReader(TDirectoryReader&& other) noexcept;
+    TDirectoryReader& operator=(TDirectoryReader&& other) noexcept;
+    TDirectoryReader(const TDirectoryReader&) = delete;
+    TDirectoryReader& operator=(const TDirectoryReader&) = delete;
+
+    // The directory a path names (a symbolic link as the last part is
+    // followed: the caller chose it). NotFound when nothing is there or it is
+    // no directory; Failed when it exists but cannot be opened.
+    static TDirectoryReader Open(const std::string& linuxPath, TOpenResult& result);
+
+    // A subdirectory of this one by name. A symbolic link is never followed,
+    // and a directory on another file system is not opened (OtherDevice).
+    TDirectoryReader OpenChild(const std::string& name, TOpenResult& result) const;
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Every entry except "." and ".."; a directory that fails while it is read
+    // gives the entries read until then.
+    void ReadListing(TDirectoryListing& listing) const;
+
+private:
+    TDirectoryReader(int fd, dev_t device) : fd_(fd), device_(device) {}
+
+    int fd_ = -1;
+    dev_t device_ = 0;
+};

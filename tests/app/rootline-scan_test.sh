@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# rootline-scan as scripts use it: the two line forms, escapes, errors and exit codes.
+set -u
+scan="${ROOTLINE_BINARY_DIR:?}/rootline-scan"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect NAME EXPECTED-FILE ACTUAL-FILE
+expect_same() {
+    if ! cmp -s "$2" "$3"; then
+        fail "$1"
+        diff <(od -c "$2") <(od -c "$3") >&2
+    fi
+}
+
+tree="$work/top"
+mkdir -p "$tree/a/b" "$tree/tab	and
+newline" "$tree/back\\slash"
+printf 'abc' > "$tree/a/f"
+truncate -s 1280 "$tree/a/b/g"
+truncate -s 5000 "$tree/tab	and
+newline/h"
+# A link is an entry of its own size (1 byte here), never followed.
+ln -s a "$tree/link"
+
+printf '%s\t6284\t12288\r\n' "$tree" > "$work/expected"
+printf '\ta\t1283\t4096\r\n' >> "$work/expected"
+printf '\t\tb\t1280\t2048\r\n' >> "$work/expected"
+printf '\tback\\x5cslash\t0\t0\r\n' >> "$work/expected"
+printf '\ttab\\x09and\\x0anewline\t5000\t6144\r\n' >> "$work/expected"
+"$scan" --bytes --cluster 2048 "$tree/" > "$work/bytes" 2> "$work/stderr" || fail "--bytes exit status $?"
+expect_same "--bytes lines" "$work/expected" "$work/bytes"
+[ -s "$work/stderr" ] && fail "stderr is not empty when it is no terminal: $(cat "$work/stderr")"
+
+printf '%s\t6.1 Kb\r\n' "$tree" > "$work/expected"
+printf '\ta\t1.3 Kb\r\n' >> "$work/expected"
+printf '\t\tb\t1.2 Kb\r\n' >> "$work/expected"
+printf '\tback\\x5cslash\t0.0 Kb\r\n' >> "$work/expected"
+printf '\ttab\\x09and\\x0anewline\t4.9 Kb\r\n' >> "$work/expected"
+"$scan" --cluster=2048 "$tree" > "$work/labels" || fail "label form exit status $?"
+expect_same "label lines" "$work/expected" "$work/labels"
+
+"$scan" --help > "$work/help" || fail "--help exit status $?"
+for word in --bytes --cluster PATH "CR LF" "Exit status"; do
+    grep -q -- "$word" "$work/help" || fail "--help does not explain $word"
+done
+
+# expect_status STATUS STDERR-LINES ARGUMENTS...
+expect_status() {
+    local status=$1 lines=$2
+    shift 2
+    "$scan" "$@" > "$work/out" 2> "$work/err"
+    local got=$?
+    [ "$got" -eq "$status" ] || fail "$* exits $got, not $status"
+    [ -s "$work/out" ] && fail "$* writes to standard output"
+    [ "$lines" = any ] || [ "$(wc -l < "$work/err")" -eq "$lines" ] ||
+        fail "$* writes $(wc -l < "$work/err") lines to standard error, not $lines"
+}
+expect_status 2 1 --cluster 512 "$work/missing"
+expect_status 2 1 --cluster 512 "$tree/a/f"
+expect_status 2 1 --cluster 0 "$tree"
+expect_status 2 1 --cluster 512 --frobnicate "$tree"
+expect_status 2 any
+
+exit $((failures > 0))

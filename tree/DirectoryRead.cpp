@@ -1,0 +1,129 @@
+#include "tree/DirectoryRead.h"
+
+#include "app/SizeText.h"
+#include "platform/Paths.h"
+#include "tree/ClusterSize.h"
+#include "tree/DirectoryWalk.h"
+
+namespace {
+
+TReadHost& SilentReadHost() {
+    static TReadHost host;
+    return host;
+}
+
+} // namespace
+
+TDirectoryRead::TDirectoryRead(TOutlineTree& tree, TReadHost* host)
+    : tree_(tree), host_(host ? host : &SilentReadHost()) {}
+
+std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
+    // A read started from the message pump of a running read would destroy
+    // nodes that the running one still holds.
+    if (reading_) {
+        return -1;
+    }
+    cancelRead_ = false;
+    clusterSize_ = DetermineClusterSize(programPath);
+    std::string topName = programPath;
+    if (!topName.empty() && topName.back() == '\\') {
+        topName.pop_back();
+    }
+    const std::optional<std::string> linuxPath =
+        ProgramPathToLinux(topName.size() == 2 && topName[1] == ':' ? topName + "\\" : topName);
+    if (!linuxPath) {
+        return -1;
+    }
+    TDirectoryReader::TOpenResult result{};
+    TDirectoryReader top = TDirectoryReader::Open(*linuxPath, result);
+    if (result == TDirectoryReader::TOpenResult::NotFound) {
+        return -1;
+    }
+    TDirectoryWalk walk(std::move(top));
+    return Read(walk, topName);
+}
+
+std::int16_t TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath,
+                                                const std::string& topName,
+                                                std::int64_t clusterSize) {
+    if (reading_) {
+        return -1;
+    }
+    cancelRead_ = false;
+    clusterSize_ = clusterSize;
+    TDirectoryReader::TOpenResult result{};
+    TDirectoryReader top = TDirectoryReader::Open(linuxPath, result);
+    if (result == TDirectoryReader::TOpenResult::NotFound) {
+        return -1;
+    }
+    TDirectoryWalk walk(std::move(top));
+    return Read(walk, topName);
+}
+
+std::int16_t TDirectoryRead::ReadListings(TListingSource& source, const std::string& topName,
+                                          std::int64_t clusterSize) {
+    if (reading_) {
+        return -1;
+    }
+    cancelRead_ = false;
+    clusterSize_ = clusterSize;
+    return Read(source, topName);
+}
+
+std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& topName) {
+    tree_.ClearTree();
+    host_->TreeCleared();
+    const std::int32_t topIndex = tree_.AddChildAt(0, topName);
+    TOutlineNode* top = tree_.NodeAt(topIndex);
+
+    // Painting stays off and the rows stay put until the end, also when the
+    // build raises. A cancelled read empties the tree, which closes the bracket.
+    reading_ = true;
+    tree_.BeginTreeUpdate();
+    struct TCleanUp {
+        TDirectoryRead& read;
+        ~TCleanUp() {
+            if (read.tree_.UpdateDepth() > 0) {
+                read.tree_.EndTreeUpdate();
+            }
+            read.reading_ = false;
+        }
+    } cleanUp{*this};
+
+    TTreeBuilder builder(tree_, clusterSize_);
+    const bool complete = builder.Build(top, source, [this](const TReadProgress& progress) {
+        host_->PumpMessages(progress);
+        return !cancelRead_;
+    });
+    progress_ = builder.Progress();
+    if (!complete || cancelRead_) {
+        tree_.ClearTree();
+        tree_.Host().Repaint();
+        return -1;
+    }
+    const std::int64_t total = top->TotalSize[host_->SizeMode()];
+    host_->SetBarScale(total == 0 ? 1 : total);
+    top->SetExpanded(true);
+    host_->LayOutBars();
+    ReportPath();
+    return 0;
+}
+
+void TDirectoryRead::ReportPath() {
+    host_->PathChanged(ReportedPath(tree_));
+}
+
+std::string ReportedPath(const TOutlineTree& tree) {
+    const TOutlineNode* top = tree.TopNode();
+    if (!top) {
+        return {};
+    }
+    std::string path = tree.ZoomParent()
+                           ? tree.ZoomParent()->NodePath() + tree.ItemSeparator + top->Name()
+                           : top->Name();
+    path = FirstCharacters(path, 79);
+    if (!path.empty() && path.back() == ':') {
+        path += '\\';
+    }
+    return path;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/DirectoryReader.h"
+#include "tree/ListingSource.h"
+
+#include <string>
+#include <vector>
+
+// Walks a directory tree on disk, one directory at a time, depth first. Each
+// directory is listed whole before its subdirectories are read, so the
+// subdirectories can be handed over already in name order. Only the open
+// directories on the way down are held.
+class TDirectoryWalk : public TListingSource {
+public:
+    explicit TDirectoryWalk(TDirectoryReader top);
+
+    bool Next(TWalkStep& step) override;
+
+private:
+    struct TFrame {
+        TDirectoryReader Directory;
+        std::vector<std::string> Subdirectories;
+        std::size_t NextChild = 0;
+    };
+
+    void Enter(TDirectoryReader directory, std::string name, TWalkStep& step);
+
+    TDirectoryReader top_;
+    bool started_ = false;
+    std::vector<TFrame> frames_;
+};
