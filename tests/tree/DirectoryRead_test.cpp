@@ -1,5 +1,6 @@
 #include "PlainOutline.h"
 #include "TempTree.h"
+#include "support/ScopedDriveTable.h"
 #include "tree/DirectoryRead.h"
 #include "tree/MemoryListing.h"
 
@@ -208,6 +209,27 @@ TEST_F(DirectoryRead, AMountPointInsideTheTreeIsNotRead) {
     ASSERT_EQ(result, 0);
     EXPECT_EQ(tree.NodeCount(), 1);
     EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{2048, 100, 2048, 100}));
+}
+
+TEST_F(DirectoryRead, ProgramPathsAreReadOnTheirDrive) {
+    temp.Directory("sub");
+    temp.File("sub/f", 10);
+    const ScopedDriveTable drives({{'q', temp.Root()}});
+    for (const char* path : {"q:\\", "q:"}) {
+        host.paths.clear();
+        ASSERT_EQ(read.ReadDirectories(path), 0) << path;
+        EXPECT_EQ(tree.NodeAt(1)->Name(), "q:");
+        EXPECT_EQ(ChildNames(tree.NodeAt(1)), std::vector<std::string>{"sub"});
+        EXPECT_EQ(host.paths, std::vector<std::string>{"q:\\"});
+        EXPECT_GT(read.ClusterSize(), 0);
+    }
+    ASSERT_EQ(read.ReadDirectories("q:\\sub\\"), 0);
+    EXPECT_EQ(tree.NodeAt(1)->Name(), "q:\\sub");
+    EXPECT_EQ(tree.NodeAt(1)->TotalSize[smFileSize], 10);
+    for (const char* missing : {"q:\\nothing", "x:\\", "no drive"}) {
+        EXPECT_EQ(read.ReadDirectories(missing), -1) << missing;
+        EXPECT_EQ(tree.NodeAt(1)->Name(), "q:\\sub") << missing;
+    }
 }
 
 TEST(DirectoryReadPath, ADriveIsReportedWithItsBackslash) {
