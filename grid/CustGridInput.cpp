@@ -1,0 +1,490 @@
+// Keys, characters, the mouse, the selection timer, focus and size.
+#include "grid/CustGrid.h"
+#include "grid/InplaceEdit.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace {
+
+// A value above high becomes high; otherwise one below low becomes low.
+std::int32_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
+    if (value > high) {
+        return high;
+    }
+    return value < low ? low : value;
+}
+
+} // namespace
+
+bool TCustGrid::CanGridAcceptKey(std::uint16_t, TShiftState) {
+    return true;
+}
+
+void TCustGrid::HandleKeyDown(std::uint16_t& key, TShiftState shift) {
+    TCustomControl::HandleKeyDown(key, shift);
+    // A refused key is left for the derived grid, but moves nothing here.
+    const std::uint16_t code = CanGridAcceptKey(key, shift) ? key : 0;
+    TGridDrawInfo info;
+    CalcDrawInfo(info);
+    TGridCoord newCurrent = Current_;
+    TGridCoord newTopLeft = TopLeft_;
+    const std::int32_t pageWidth = std::max(1, info.LastFullVisibleCol - LeftCol());
+    const std::int32_t pageHeight = std::max(1, info.LastFullVisibleRow - TopRow());
+    const bool rowSelect = Options_ & goRowSelect;
+    if (shift & ssCtrl) {
+        switch (code) {
+        case vk::Prior:
+            newCurrent.Y = TopRow();
+            break;
+        case vk::Next:
+            newCurrent.Y = info.LastFullVisibleRow;
+            break;
+        case vk::Home:
+            newCurrent = {FixedCols_, FixedRows_};
+            break;
+        case vk::End:
+            newCurrent = {ColCount_ - 1, RowCount_ - 1};
+            break;
+        case vk::Left:
+            if (!rowSelect) {
+                newCurrent.X -= pageWidth;
+                newTopLeft.X -= pageWidth;
+            }
+            break;
+        case vk::Right:
+            if (!rowSelect) {
+                newCurrent.X += pageWidth;
+                newTopLeft.X += pageWidth;
+            }
+            break;
+        case vk::Up:
+            newTopLeft.Y -= 1;
+            break;
+        case vk::Down:
+            newTopLeft.Y += 1;
+            break;
+        default:
+            break;
+        }
+    } else {
+        switch (code) {
+        case vk::Up:
+            newCurrent.Y -= 1;
+            break;
+        case vk::Down:
+            newCurrent.Y += 1;
+            break;
+        case vk::Left:
+            (rowSelect ? newCurrent.Y : newCurrent.X) -= 1;
+            break;
+        case vk::Right:
+            (rowSelect ? newCurrent.Y : newCurrent.X) += 1;
+            break;
+        case vk::Prior:
+            newCurrent.Y -= pageHeight;
+            newTopLeft.Y -= pageHeight;
+            break;
+        case vk::Next:
+            newCurrent.Y += pageHeight;
+            newTopLeft.Y += pageHeight;
+            break;
+        case vk::Home:
+            (rowSelect ? newCurrent.Y : newCurrent.X) = rowSelect ? FixedRows_ : FixedCols_;
+            break;
+        case vk::End:
+            (rowSelect ? newCurrent.Y : newCurrent.X) = rowSelect ? RowCount_ - 1 : ColCount_ - 1;
+            break;
+        case vk::Tab:
+            if (!(shift & ssAlt)) {
+                do {
+                    if (shift & ssShift) {
+                        if (--newCurrent.X < FixedCols_) {
+                            newCurrent.X = ColCount_ - 1;
+                            if (--newCurrent.Y < FixedRows_) {
+                                newCurrent.Y = RowCount_ - 1;
+                            }
+                        }
+                        shift &= ~ssShift;
+                    } else if (++newCurrent.X >= ColCount_) {
+                        newCurrent.X = FixedCols_;
+                        if (++newCurrent.Y >= RowCount_) {
+                            newCurrent.Y = FixedRows_;
+                        }
+                    }
+                } while (!TabStops(newCurrent.X) && newCurrent.X != Col());
+            }
+            break;
+        case vk::F2:
+            SetEditorMode(true);
+            break;
+        default:
+            break;
+        }
+    }
+    const TGridCoord max = CalcMaxTopLeft({ColCount_ - 1, RowCount_ - 1}, info);
+    newTopLeft = {Clamp(newTopLeft.X, FixedCols_, max.X), Clamp(newTopLeft.Y, FixedRows_, max.Y)};
+    if (newTopLeft != TopLeft_) {
+        MoveTopLeft(newTopLeft.X, newTopLeft.Y);
+    }
+    newCurrent = {Clamp(newCurrent.X, FixedCols_, ColCount_ - 1),
+                  Clamp(newCurrent.Y, FixedRows_, RowCount_ - 1)};
+    if (newCurrent != Current_) {
+        FocusCell(newCurrent.X, newCurrent.Y, !(shift & ssShift));
+    }
+}
+
+void TCustGrid::HandleKeyPress(char32_t& key) {
+    TCustomControl::HandleKeyPress(key);
+    if (!(Options_ & goAlwaysShowEditor) && key == 13) {
+        if (EditorMode_) {
+            HideEditor();
+        } else {
+            ShowEditor();
+        }
+        key = 0;
+    }
+}
+
+void TCustGrid::HandleCharacter(char32_t character) {
+    if ((Options_ & goEditing) && (character == 8 || character >= 32)) {
+        ShowEditorChar(character);
+        return;
+    }
+    TCustomControl::HandleCharacter(character);
+}
+
+bool TCustGrid::WantsKey(std::uint16_t key, TShiftState) {
+    return key == vk::Tab && (Options_ & goTabs) && !(Options_ & goRowSelect);
+}
+
+void TCustGrid::HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    HideEdit();
+    if (CanFocus()) {
+        SetFocus();
+        if (!IsActiveControl()) {
+            ReleaseCapture();
+            return;
+        }
+    }
+    if (button == mbLeft && InplaceEdit != nullptr) {
+        InplaceEdit->ClickTime = QDateTime::currentMSecsSinceEpoch();
+    }
+    if (button == mbLeft && (shift & ssDouble)) {
+        HandleDoubleClick();
+    } else if (button == mbLeft) {
+        TGridDrawInfo info;
+        CalcDrawInfo(info);
+        std::int32_t index = -1;
+        int pos = 0, ofs = 0;
+        const TGridState sizing = CalcSizingState(x, y, index, pos, ofs, info);
+        if (sizing != gsNormal) {
+            GridState_ = sizing;
+            SizingIndex = index;
+            SizingPos = pos;
+            SizingOfs = ofs;
+            ToggleSizingLine(info);
+            return;
+        }
+        const TGridCoord cell = CalcCoordFromPoint(x, y, info);
+        if (cell.X >= FixedCols_ && cell.Y >= FixedRows_) {
+            if (Options_ & goEditing) {
+                if (cell == Current_) {
+                    ShowEditor();
+                } else {
+                    MoveCurrent(cell.X, cell.Y, true);
+                    UpdateEdit();
+                }
+                HandleClick();
+            } else {
+                GridState_ = gsSelecting;
+                SetTimer(SelectionTimer, SelectionInterval);
+                if (shift & ssShift) {
+                    MoveAnchor(cell);
+                } else {
+                    MoveCurrent(cell.X, cell.Y, true);
+                }
+            }
+        } else if ((Options_ & goRowMoving) && cell.X >= 0 && cell.X < FixedCols_ &&
+                   cell.Y >= FixedRows_) {
+            GridState_ = gsRowMoving;
+            MoveIndex = MovePos = cell.Y;
+            Update();
+            ToggleMoveLine();
+        } else if ((Options_ & goColMoving) && cell.Y >= 0 && cell.Y < FixedRows_ &&
+                   cell.X >= FixedCols_) {
+            GridState_ = gsColMoving;
+            MoveIndex = MovePos = cell.X;
+            Update();
+            ToggleMoveLine();
+        }
+    }
+    try {
+        TCustomControl::HandleMouseDown(button, shift, x, y);
+    } catch (...) {
+        if (MoveLine) {
+            ToggleMoveLine();
+        }
+        throw;
+    }
+}
+
+void TCustGrid::HandleMouseMove(TShiftState shift, int x, int y) {
+    TGridDrawInfo info;
+    CalcDrawInfo(info);
+    switch (GridState_) {
+    case gsSelecting: {
+        // Cells only partly visible are reached through the timer.
+        const TGridCoord cell = CalcCoordFromPoint(x, y, info);
+        if (cell.X >= FixedCols_ && cell.Y >= FixedRows_ && cell.X <= info.LastFullVisibleCol &&
+            cell.Y <= info.LastFullVisibleRow && cell != Anchor_) {
+            MoveAnchor(cell);
+        }
+        break;
+    }
+    case gsRowSizing:
+    case gsColSizing:
+        ToggleSizingLine(info);
+        SizingPos = (GridState_ == gsRowSizing ? y : x) + SizingOfs;
+        ToggleSizingLine(info);
+        break;
+    case gsRowMoving:
+    case gsColMoving: {
+        const TGridCoord cell = MouseCoord(std::clamp(x, 0, std::max(0, ClientWidth() - 1)),
+                                           std::clamp(y, 0, std::max(0, ClientHeight() - 1)));
+        const bool rows = GridState_ == gsRowMoving;
+        const std::int32_t m = rows ? cell.Y : cell.X;
+        if (m != MovePos && m >= (rows ? FixedRows_ : FixedCols_)) {
+            ToggleMoveLine();
+            MovePos = m;
+            ToggleMoveLine();
+        }
+        break;
+    }
+    case gsNormal:
+        break;
+    }
+    TCustomControl::HandleMouseMove(shift, x, y);
+}
+
+void TCustGrid::HandleMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    try {
+        switch (GridState_) {
+        case gsSelecting:
+            HandleMouseMove(shift, x, y);
+            KillTimer(SelectionTimer);
+            UpdateEdit();
+            HandleClick();
+            break;
+        case gsRowSizing:
+        case gsColSizing:
+            FinishSizing();
+            break;
+        case gsRowMoving:
+        case gsColMoving:
+            FinishMoving();
+            break;
+        case gsNormal:
+            UpdateEdit();
+            break;
+        }
+    } catch (...) {
+        KillTimer(SelectionTimer);
+        GridState_ = gsNormal;
+        throw;
+    }
+    GridState_ = gsNormal;
+    TCustomControl::HandleMouseUp(button, shift, x, y);
+}
+
+void TCustGrid::FinishSizing() {
+    TGridDrawInfo info;
+    CalcDrawInfo(info);
+    ToggleSizingLine(info);
+    const bool cols = GridState_ == gsColSizing;
+    int start = cols ? info.HorzFixedBoundary : info.VertFixedBoundary;
+    for (std::int32_t i = cols ? LeftCol() : TopRow(); i < SizingIndex; ++i) {
+        start += cols ? ColWidths(i) + info.HorzLineWidth : RowHeights(i) + info.VertLineWidth;
+    }
+    const int size = SizingPos - start;
+    if (size > 1) {
+        if (cols) {
+            SetColWidths(SizingIndex, size);
+        } else {
+            SetRowHeights(SizingIndex, size);
+        }
+    }
+}
+
+void TCustGrid::FinishMoving() {
+    ToggleMoveLine();
+    if (MoveIndex != MovePos) {
+        const std::int32_t low = std::min(MoveIndex, MovePos);
+        const std::int32_t high = std::max(MoveIndex, MovePos);
+        auto follow = [&](std::int32_t& v) {
+            if (v == MoveIndex) {
+                v = MovePos;
+            } else if (v >= low && v <= high) {
+                v += MovePos < MoveIndex ? 1 : -1;
+            }
+        };
+        if (GridState_ == gsColMoving) {
+            if (ColWidths_.Exists()) {
+                MoveExtent(ColWidths_, MoveIndex, MovePos);
+                MoveExtent(TabStops_, MoveIndex, MovePos);
+            }
+            follow(Current_.X);
+            follow(Anchor_.X);
+            follow(InplaceCol_);
+            ColumnMoved(MoveIndex, MovePos);
+            ColWidthsChanged();
+        } else {
+            if (RowHeights_.Exists()) {
+                MoveExtent(RowHeights_, MoveIndex, MovePos);
+                RowHeightsChanged();
+            }
+            follow(Current_.Y);
+            follow(Anchor_.Y);
+            follow(InplaceRow_);
+            RowMoved(MoveIndex, MovePos);
+        }
+        // The cells changed places.
+        Invalidate();
+    }
+    UpdateEdit();
+}
+
+void TCustGrid::HandleTimer(int id) {
+    if (id != SelectionTimer || GridState_ != gsSelecting) {
+        return;
+    }
+    const TPoint p = MousePos();
+    TGridDrawInfo info;
+    CalcDrawInfo(info);
+    TGridScrollDirection directions = 0;
+    if (p.X < info.HorzFixedBoundary) {
+        directions |= sdLeft;
+    } else if (p.X > info.HorzFullVisBoundary) {
+        directions |= sdRight;
+    }
+    if (p.Y < info.VertFixedBoundary) {
+        directions |= sdUp;
+    } else if (p.Y > info.VertFullVisBoundary) {
+        directions |= sdDown;
+    }
+    if (directions != 0) {
+        TimedScroll(directions);
+    }
+}
+
+void TCustGrid::TimedScroll(TGridScrollDirection directions) {
+    TGridCoord next = Anchor_;
+    if ((directions & sdLeft) && Anchor_.X > FixedCols_) {
+        --next.X;
+    }
+    if ((directions & sdRight) && Anchor_.X < ColCount_ - 1) {
+        ++next.X;
+    }
+    if ((directions & sdUp) && Anchor_.Y > FixedRows_) {
+        --next.Y;
+    }
+    if ((directions & sdDown) && Anchor_.Y < RowCount_ - 1) {
+        ++next.Y;
+    }
+    if (next != Anchor_) {
+        MoveAnchor(next);
+    }
+}
+
+// Whether a point lies on a boundary that may be dragged: one in the fixed
+// row (column widths) or in the fixed column (row heights).
+TGridState TCustGrid::CalcSizingState(int x, int y, std::int32_t& index, int& sizingPos,
+                                      int& sizingOfs, TGridDrawInfo& info) const {
+    index = -1;
+    if (!(Options_ & (goColSizing | goRowSizing))) {
+        return gsNormal;
+    }
+    info.HorzGridExtent = ClientWidth();
+    info.VertGridExtent = ClientHeight();
+    const bool cols =
+        x > info.HorzFixedBoundary && (Options_ & goColSizing) && y < info.VertFixedBoundary;
+    const bool rows = !cols && y > info.VertFixedBoundary && (Options_ & goRowSizing) &&
+                      x < info.HorzFixedBoundary;
+    if (!cols && !rows) {
+        return gsNormal;
+    }
+    const int lineWidth = cols ? info.HorzLineWidth : info.VertLineWidth;
+    const int extent = cols ? ClientWidth() : ClientHeight();
+    const int point = cols ? x : y;
+    const TGridState state = cols ? gsColSizing : gsRowSizing;
+    int range = lineWidth, back = 0;
+    if (range < 7) {
+        range = 7;
+        back = (7 - lineWidth) / 2;
+    }
+    int line = cols ? info.HorzFixedBoundary : info.VertFixedBoundary;
+    std::int32_t examined = -1;
+    const std::int32_t count = cols ? ColCount_ : RowCount_;
+    for (std::int32_t i = cols ? LeftCol() : TopRow(); i < count; ++i) {
+        examined = i;
+        line += cols ? ColWidths(i) : RowHeights(i);
+        if (line > extent) {
+            break;
+        }
+        if (line - back <= point && point <= line - back + range) {
+            index = i;
+            sizingPos = line;
+            sizingOfs = line - point;
+            return state;
+        }
+        line += lineWidth;
+    }
+    if (cols && examined >= 0 && extent - back <= point && point <= extent) {
+        index = examined;
+        sizingPos = extent;
+        sizingOfs = extent - point;
+        return state;
+    }
+    return gsNormal;
+}
+
+TCursor TCustGrid::CursorAt(int x, int y) {
+    HitTest = {x, y};
+    TGridState state = GridState_;
+    if (state == gsNormal) {
+        TGridDrawInfo info;
+        CalcDrawInfo(info);
+        std::int32_t index = -1;
+        int pos = 0, ofs = 0;
+        state = CalcSizingState(x, y, index, pos, ofs, info);
+    }
+    if (state == gsRowSizing) {
+        return crVSplit;
+    }
+    return state == gsColSizing ? crHSplit : crDefault;
+}
+
+void TCustGrid::HandleSize() {
+    UpdateScrollRange();
+}
+
+void TCustGrid::HandleExit() {
+    TCustomControl::HandleExit();
+    if (!(Options_ & goAlwaysShowEditor)) {
+        HideEditor();
+    }
+}
+
+void TCustGrid::HandleSetFocus(QWidget* lost) {
+    if (InplaceEdit == nullptr || lost != InplaceEdit) {
+        InvalidateGridRect(Selection());
+        UpdateEdit();
+    }
+}
+
+void TCustGrid::HandleKillFocus(QWidget* gained) {
+    InvalidateGridRect(Selection());
+    if (InplaceEdit != nullptr && gained != InplaceEdit) {
+        HideEdit();
+    }
+}
