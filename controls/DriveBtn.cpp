@@ -1,16 +1,19 @@
 #include "controls/DriveBtn.h"
 
 #include "platform/Pictures.h"
+#include "platform/ui/Application.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <string>
 
 namespace {
 
 constexpr int kWidth = 43;
 constexpr int kHeight = 21;
-constexpr QPoint kLetterAt{29, 1};
-constexpr QPoint kPictureAt{3, 3};
+constexpr TPoint kLetterAt{29, 1};
+constexpr TPoint kPictureAt{3, 3};
 
 // "Arial" at 10 points on a 96 dpi screen; fontconfig finds its metric twin.
 QFont LetterFont() {
@@ -76,23 +79,22 @@ void TDriveButton::SetPressed(bool value) {
     update();
 }
 
-void TDriveButton::Paint(QPainter& painter) {
-    painter.fillRect(rect(), palette().color(QPalette::Button));
+void TDriveButton::Paint(TCanvas& canvas, QPainter& painter) {
+    const TRect client{0, 0, width(), height()};
+    canvas.Brush = {clBtnFace, bsSolid};
+    canvas.FillRect(client);
 
-    painter.setFont(LetterFont());
-    painter.setPen(palette().color(QPalette::WindowText));
-    const int baseline = kLetterAt.y() + painter.fontMetrics().ascent();
-    painter.drawText(QPoint(kLetterAt.x(), baseline), QString(QChar(Letter)));
+    canvas.Font = LetterFont();
+    canvas.FontColor = clWindowText;
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(kLetterAt.X, kLetterAt.Y, std::string(1, Letter));
 
-    painter.drawImage(kPictureAt, Image);
+    // Drawn as it is: its see-through pixels show the face.
+    painter.drawImage(QPoint(kPictureAt.X, kPictureAt.Y), Image);
 
     if (BorderMark || PressedMark) {
-        // The outline of the client area, one pixel wide along its edges; filled
-        // rather than stroked so that it stays whole on a scaled screen.
-        const int w = width(), h = height();
-        for (const QRect& edge :
-             {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
-            painter.fillRect(edge, Qt::black);
+        canvas.Pen = {clBlack, 1, psSolid, pmCopy};
+        canvas.Rectangle(client);
     }
 }
 
@@ -108,9 +110,12 @@ void TDriveButton::MouseUp(Qt::MouseButton, QPoint) {
     SetPressed(false);
 }
 
-void TDriveButton::paintEvent(QPaintEvent*) {
+void TDriveButton::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    Paint(painter);
+    TCanvas canvas;
+    canvas.Begin(&painter, event->region());
+    Paint(canvas, painter);
+    canvas.End();
 }
 
 void TDriveButton::mousePressEvent(QMouseEvent* event) {
@@ -135,6 +140,13 @@ void TDriveButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         ClickArmed = false;
     MouseUp(event->button(), at);
+    // What the click starts (a whole read) may fail; the failure is shown
+    // here and does not unwind through Qt.
     if (click && OnClick)
-        OnClick(*this);
+        CallGuarded(
+            [&] {
+                OnClick(*this);
+                return true;
+            },
+            false);
 }

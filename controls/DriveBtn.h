@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Canvas.h"
+
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
@@ -46,7 +48,9 @@ public:
     std::function<void(TDriveButton& sender)> OnClick;
 
 protected:
-    virtual void Paint(QPainter& painter);
+    // Draws on the canvas; the picture goes straight through the painter,
+    // which keeps its see-through pixels.
+    virtual void Paint(TCanvas& canvas, QPainter& painter);
     virtual void MouseDown(Qt::MouseButton button, QPoint at);
     virtual void MouseMove(Qt::MouseButtons held, QPoint at);
     virtual void MouseUp(Qt::MouseButton button, QPoint at);

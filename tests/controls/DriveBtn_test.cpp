@@ -1,5 +1,6 @@
 #include "controls/DriveBtn.h"
 #include "platform/Pictures.h"
+#include "platform/ui/Application.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -289,6 +292,22 @@ TEST(DriveButton, ClickIsALeftPressReleasedOverTheButton) {
     EXPECT_TRUE(button.Pressed());
     Release(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 2) << "a double click is one click";
+}
+
+TEST(DriveButton, FailureOfAClickIsShownAndGoesNoFurther) {
+    std::string shown;
+    const TMessageBoxHandler previous = SetMessageBoxHandler(
+        [&](const std::string& text, const std::string&, TMessageButtons, TMessageIcon) {
+            shown = text;
+            return int(mrOk);
+        });
+    TDriveButton button;
+    button.OnClick = [](TDriveButton&) { throw std::runtime_error("Disk full"); };
+    Press(button, Qt::LeftButton);
+    EXPECT_NO_THROW(Release(button, Qt::LeftButton));
+    EXPECT_EQ(shown, "Disk full");
+    EXPECT_FALSE(button.Pressed());
+    SetMessageBoxHandler(previous);
 }
 
 TEST(DriveButton, ShowsItsMountPointAsTooltip) {
