@@ -197,6 +197,7 @@ private:
     void Initialize();
     void DrawCells(std::int32_t col0, std::int32_t row0, int startX, int startY, int stopX,
                    int stopY, TColor color, TGridDrawState extra);
+    void PaintUncoveredAreas(const TGridDrawInfo& info);
     void DrawMoveAndSizingLines(const TGridDrawInfo& info);
     TGridState CalcSizingState(int x, int y, std::int32_t& index, int& sizingPos, int& sizingOfs,
                                TGridDrawInfo& info) const;

@@ -2,6 +2,8 @@
 #include "grid/CustGrid.h"
 #include "grid/InplaceEdit.h"
 
+#include <algorithm>
+
 void TCustGrid::Paint() {
     TGridDrawInfo info;
     CalcDrawInfo(info);
@@ -17,7 +19,42 @@ void TCustGrid::Paint() {
         Canvas().Brush.Style = bsSolid;
         Canvas().FillRect({0, info.VertGridBoundary, info.HorzGridExtent, info.VertGridExtent});
     }
+    PaintUncoveredAreas(info);
     DrawMoveAndSizingLines(info);
+}
+
+// The grid draws no fixed cells and no lines; what would show there is
+// whatever the window held before, so those areas get plain colours: the
+// fixed cells FixedColor, the line gaps the button shadow, the area right of
+// the last column the grid's Color.
+void TCustGrid::PaintUncoveredAreas(const TGridDrawInfo& info) {
+    TCanvas& canvas = Canvas();
+    canvas.Brush.Style = bsSolid;
+    const int w = info.HorzGridExtent;
+    canvas.Brush.Color = FixedColor;
+    canvas.FillRect({0, 0, w, std::min(info.VertFixedBoundary, info.VertGridBoundary)});
+    canvas.FillRect({0, info.VertFixedBoundary, info.HorzFixedBoundary, info.VertGridBoundary});
+    canvas.Brush.Color = Color();
+    canvas.FillRect({info.HorzGridBoundary, info.VertFixedBoundary, w, info.VertGridBoundary});
+    canvas.Brush.Color = clBtnShadow;
+    if (info.HorzLineWidth > 0) {
+        int x = info.HorzFixedBoundary - ColOffset_;
+        for (std::int32_t col = LeftCol(); col < ColCount_ && x < info.HorzGridBoundary; ++col) {
+            x += ColWidths(col);
+            canvas.FillRect(
+                {x, info.VertFixedBoundary, x + info.HorzLineWidth, info.VertGridBoundary});
+            x += info.HorzLineWidth;
+        }
+    }
+    if (info.VertLineWidth > 0) {
+        int y = info.VertFixedBoundary;
+        for (std::int32_t row = TopRow(); row < RowCount_ && y < info.VertGridBoundary; ++row) {
+            y += RowHeights(row);
+            canvas.FillRect(
+                {info.HorzFixedBoundary, y, info.HorzGridBoundary, y + info.VertLineWidth});
+            y += info.VertLineWidth;
+        }
+    }
 }
 
 // The loops stop on pixels: the boundaries already end at the last cell.

@@ -328,17 +328,26 @@ void TCustomControl::SetFocus() {
     setFocus(Qt::OtherFocusReason);
 }
 
+// A child window with the focus (an editor over a cell) keeps its control
+// the active one.
 bool TCustomControl::IsActiveControl() const {
-    return window()->focusWidget() == this;
+    QWidget* focus = window()->focusWidget();
+    return focus == this || (focus != nullptr && isAncestorOf(focus));
+}
+
+// Whether the focus moves between this control and another control of its
+// window (not to or from a child of its own, not with the whole window).
+bool TCustomControl::ChangesControl(const QFocusEvent& event, QWidget* other) const {
+    return event.reason() != Qt::ActiveWindowFocusReason &&
+           event.reason() != Qt::PopupFocusReason && !(other != nullptr && isAncestorOf(other));
 }
 
 void TCustomControl::focusInEvent(QFocusEvent* event) {
     // No call to the base: it would repaint the whole control.
     QWidget* lost = FocusBefore();
-    const bool withinWindow =
-        event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    const bool entered = ChangesControl(*event, lost);
     Guarded([&] {
-        if (withinWindow) {
+        if (entered) {
             HandleEnter();
         }
         HandleSetFocus(lost);
@@ -347,10 +356,9 @@ void TCustomControl::focusInEvent(QFocusEvent* event) {
 
 void TCustomControl::focusOutEvent(QFocusEvent* event) {
     QWidget* gained = QApplication::focusWidget();
-    const bool withinWindow =
-        event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    const bool left = ChangesControl(*event, gained);
     Guarded([&] {
-        if (withinWindow) {
+        if (left) {
             HandleExit();
         }
         HandleKillFocus(gained);

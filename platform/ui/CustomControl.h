@@ -167,6 +167,7 @@ private:
     void ScrollBarReleased(TScrollBarKind bar);
     void ApplyCreateParams();
     bool IsDoublePress(const QMouseEvent& event);
+    bool ChangesControl(const QFocusEvent& event, QWidget* other) const;
     void UpdateCursor(int x, int y);
 
     TColor Color_ = clWindow;
