@@ -204,7 +204,7 @@ public:
             return;
         }
         last_ = now;
-        std::fprintf(stderr, "\r%lld directories, %lld files",
+        std::fprintf(stderr, "\rdirectories: %lld  files: %lld",
                      static_cast<long long>(progress.Directories),
                      static_cast<long long>(progress.Files));
         std::fflush(stderr);

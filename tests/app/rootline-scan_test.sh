@@ -51,6 +51,16 @@ for word in --bytes --cluster PATH "CR LF" "Exit status"; do
     grep -q -- "$word" "$work/help" || fail "--help does not explain $word"
 done
 
+# On a terminal the progress shows on standard error, and standard output
+# stays the same.
+if command -v script > /dev/null; then
+    script -qec "\"$scan\" --bytes --cluster 2048 \"$tree\" > \"$work/on-terminal\"" /dev/null \
+        > "$work/terminal" < /dev/null || fail "exit status $? on a terminal"
+    grep -q "directories: [0-9]*  files: [0-9]*" "$work/terminal" ||
+        fail "no progress line on a terminal: $(od -c "$work/terminal" | head -3)"
+    expect_same "output with a terminal" "$work/bytes" "$work/on-terminal"
+fi
+
 # expect_status STATUS STDERR-LINES ARGUMENTS...
 expect_status() {
     local status=$1 lines=$2
