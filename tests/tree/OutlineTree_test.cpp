@@ -365,26 +365,40 @@ TEST(OutlineTree, RandomChangesKeepTheInvariants) {
         tree.AddChildAt(0, "top");
         int serial = 0;
         bool bracketOpen = false;
-        for (int step = 0; step < 120; ++step) {
+        for (int step = 0; step < 150; ++step) {
             const std::int32_t count = tree.NodeCount();
+            // Below the top node, which stays the root's only child.
             const auto anyIndex = [&](std::int32_t from) {
                 return from + static_cast<std::int32_t>(random() % (count - from + 1));
             };
+            const auto visibleWithChildren = [&]() -> TOutlineNode* {
+                TOutlineNode* node = tree.NodeAt(anyIndex(1));
+                for (auto* p = node->Parent(); p; p = p->Parent()) {
+                    if (!p->Expanded()) {
+                        return nullptr;
+                    }
+                }
+                return node->HasChildren() && node != tree.TopNode() ? node : nullptr;
+            };
             const std::string name = "n" + std::to_string(++serial);
             std::string what;
-            switch (random() % 9) {
+            switch (random() % 11) {
             case 0:
             case 1:
                 what = "AddChildAt";
                 tree.AddChildAt(anyIndex(1), name);
                 break;
             case 2:
-                what = "AddSibling";
-                tree.AddSibling(anyIndex(1), name);
+                if (count > 1) {
+                    what = "AddSibling";
+                    tree.AddSibling(anyIndex(2), name);
+                }
                 break;
             case 3:
-                what = "InsertAt";
-                tree.InsertAt(anyIndex(2 > count ? count : 2), name);
+                if (count > 1) {
+                    what = "InsertAt";
+                    tree.InsertAt(anyIndex(2), name);
+                }
                 break;
             case 4:
                 if (count > 1) {
@@ -425,6 +439,18 @@ TEST(OutlineTree, RandomChangesKeepTheInvariants) {
                 }
                 bracketOpen = !bracketOpen;
                 break;
+            case 9:
+                if (TOutlineNode* node = visibleWithChildren()) {
+                    what = "ZoomIn";
+                    tree.ZoomIn(node);
+                }
+                break;
+            case 10:
+                if (tree.ZoomParent()) {
+                    what = "ZoomOut";
+                    tree.ZoomOut();
+                }
+                break;
             }
             ExpectConsistent(tree, random,
                              "seed " + std::to_string(seed) + " step " + std::to_string(step) +
@@ -433,6 +459,17 @@ TEST(OutlineTree, RandomChangesKeepTheInvariants) {
                 return;
             }
         }
+        while (tree.ZoomParent() && seed % 2) {
+            tree.ZoomOut();
+        }
+        ExpectConsistent(tree, random, "seed " + std::to_string(seed) + " zoomed out");
+        if (HasFatalFailure()) {
+            return;
+        }
+        // Clearing a zoomed tree frees every node once (leaks and double frees
+        // show under the address sanitizer).
+        tree.ClearTree();
+        EXPECT_EQ(tree.NodeCount(), 0);
     }
 }
 
