@@ -11,6 +11,7 @@ TCustGrid::TCustGrid(QWidget* parent) : TCustomControl(parent) {
     SetBounds(x(), y(), DefaultColWidth_ * ColCount_, DefaultRowHeight_ * RowCount_);
     Initialize();
     RecreateWnd();
+    UpdateScrollRange();
 }
 
 // The editor is a child widget and goes with the grid.
