@@ -192,6 +192,11 @@ protected:
     TPoint HitTest;
 
 private:
+    struct TKeyTarget;
+    void CtrlKeyTarget(std::uint16_t code, const TGridDrawInfo& info, TKeyTarget& target) const;
+    void PlainKeyTarget(std::uint16_t code, TShiftState& shift, const TGridDrawInfo& info,
+                        TKeyTarget& target);
+    void TabTarget(TShiftState& shift, TGridCoord& cell) const;
     void ChangeSize(std::int32_t newColCount, std::int32_t newRowCount);
     void UpdateCountsAndCurrent();
     void Initialize();

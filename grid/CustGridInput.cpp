@@ -21,116 +21,140 @@ bool TCustGrid::CanGridAcceptKey(std::uint16_t, TShiftState) {
     return true;
 }
 
+// Where a key asks the current cell and the first visible cell to go; the
+// caller keeps both inside the grid.
+struct TCustGrid::TKeyTarget {
+    TGridCoord Current;
+    TGridCoord TopLeft;
+};
+
+void TCustGrid::CtrlKeyTarget(std::uint16_t code, const TGridDrawInfo& info,
+                              TKeyTarget& target) const {
+    const std::int32_t pageWidth = std::max(1, info.LastFullVisibleCol - LeftCol());
+    const bool rowSelect = Options_ & goRowSelect;
+    switch (code) {
+    case vk::Prior:
+        target.Current.Y = TopRow();
+        break;
+    case vk::Next:
+        target.Current.Y = info.LastFullVisibleRow;
+        break;
+    case vk::Home:
+        target.Current = {FixedCols_, FixedRows_};
+        break;
+    case vk::End:
+        target.Current = {ColCount_ - 1, RowCount_ - 1};
+        break;
+    case vk::Left:
+    case vk::Right:
+        if (!rowSelect) {
+            const std::int32_t step = code == vk::Left ? -pageWidth : pageWidth;
+            target.Current.X += step;
+            target.TopLeft.X += step;
+        }
+        break;
+    case vk::Up:
+        target.TopLeft.Y -= 1; // the current cell stays, even out of view
+        break;
+    case vk::Down:
+        target.TopLeft.Y += 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustGrid::PlainKeyTarget(std::uint16_t code, TShiftState& shift, const TGridDrawInfo& info,
+                               TKeyTarget& target) {
+    const std::int32_t pageHeight = std::max(1, info.LastFullVisibleRow - TopRow());
+    const bool rowSelect = Options_ & goRowSelect;
+    // With whole rows selected, the sideways keys move between rows.
+    std::int32_t& sideways = rowSelect ? target.Current.Y : target.Current.X;
+    switch (code) {
+    case vk::Up:
+        target.Current.Y -= 1;
+        break;
+    case vk::Down:
+        target.Current.Y += 1;
+        break;
+    case vk::Left:
+        sideways -= 1;
+        break;
+    case vk::Right:
+        sideways += 1;
+        break;
+    case vk::Prior:
+        target.Current.Y -= pageHeight;
+        target.TopLeft.Y -= pageHeight;
+        break;
+    case vk::Next:
+        target.Current.Y += pageHeight;
+        target.TopLeft.Y += pageHeight;
+        break;
+    case vk::Home:
+        sideways = rowSelect ? FixedRows_ : FixedCols_;
+        break;
+    case vk::End:
+        sideways = rowSelect ? RowCount_ - 1 : ColCount_ - 1;
+        break;
+    case vk::Tab:
+        if (!(shift & ssAlt)) {
+            TabTarget(shift, target.Current);
+        }
+        break;
+    case vk::F2:
+        SetEditorMode(true);
+        break;
+    default:
+        break;
+    }
+}
+
+// Steps to the next tab stop, wrapping to the next (or, with Shift, the
+// previous) row. A step after Shift+Tab goes forward again: the shift state
+// is cleared by the first step.
+void TCustGrid::TabTarget(TShiftState& shift, TGridCoord& cell) const {
+    do {
+        if (shift & ssShift) {
+            if (--cell.X < FixedCols_) {
+                cell.X = ColCount_ - 1;
+                if (--cell.Y < FixedRows_) {
+                    cell.Y = RowCount_ - 1;
+                }
+            }
+            shift &= ~ssShift;
+        } else if (++cell.X >= ColCount_) {
+            cell.X = FixedCols_;
+            if (++cell.Y >= RowCount_) {
+                cell.Y = FixedRows_;
+            }
+        }
+    } while (!TabStops(cell.X) && cell.X != Col());
+}
+
+// Keys are never consumed here: a derived grid sees the same key afterwards.
 void TCustGrid::HandleKeyDown(std::uint16_t& key, TShiftState shift) {
     TCustomControl::HandleKeyDown(key, shift);
     // A refused key is left for the derived grid, but moves nothing here.
     const std::uint16_t code = CanGridAcceptKey(key, shift) ? key : 0;
     TGridDrawInfo info;
     CalcDrawInfo(info);
-    TGridCoord newCurrent = Current_;
-    TGridCoord newTopLeft = TopLeft_;
-    const std::int32_t pageWidth = std::max(1, info.LastFullVisibleCol - LeftCol());
-    const std::int32_t pageHeight = std::max(1, info.LastFullVisibleRow - TopRow());
-    const bool rowSelect = Options_ & goRowSelect;
+    TKeyTarget target{Current_, TopLeft_};
     if (shift & ssCtrl) {
-        switch (code) {
-        case vk::Prior:
-            newCurrent.Y = TopRow();
-            break;
-        case vk::Next:
-            newCurrent.Y = info.LastFullVisibleRow;
-            break;
-        case vk::Home:
-            newCurrent = {FixedCols_, FixedRows_};
-            break;
-        case vk::End:
-            newCurrent = {ColCount_ - 1, RowCount_ - 1};
-            break;
-        case vk::Left:
-            if (!rowSelect) {
-                newCurrent.X -= pageWidth;
-                newTopLeft.X -= pageWidth;
-            }
-            break;
-        case vk::Right:
-            if (!rowSelect) {
-                newCurrent.X += pageWidth;
-                newTopLeft.X += pageWidth;
-            }
-            break;
-        case vk::Up:
-            newTopLeft.Y -= 1;
-            break;
-        case vk::Down:
-            newTopLeft.Y += 1;
-            break;
-        default:
-            break;
-        }
+        CtrlKeyTarget(code, info, target);
     } else {
-        switch (code) {
-        case vk::Up:
-            newCurrent.Y -= 1;
-            break;
-        case vk::Down:
-            newCurrent.Y += 1;
-            break;
-        case vk::Left:
-            (rowSelect ? newCurrent.Y : newCurrent.X) -= 1;
-            break;
-        case vk::Right:
-            (rowSelect ? newCurrent.Y : newCurrent.X) += 1;
-            break;
-        case vk::Prior:
-            newCurrent.Y -= pageHeight;
-            newTopLeft.Y -= pageHeight;
-            break;
-        case vk::Next:
-            newCurrent.Y += pageHeight;
-            newTopLeft.Y += pageHeight;
-            break;
-        case vk::Home:
-            (rowSelect ? newCurrent.Y : newCurrent.X) = rowSelect ? FixedRows_ : FixedCols_;
-            break;
-        case vk::End:
-            (rowSelect ? newCurrent.Y : newCurrent.X) = rowSelect ? RowCount_ - 1 : ColCount_ - 1;
-            break;
-        case vk::Tab:
-            if (!(shift & ssAlt)) {
-                do {
-                    if (shift & ssShift) {
-                        if (--newCurrent.X < FixedCols_) {
-                            newCurrent.X = ColCount_ - 1;
-                            if (--newCurrent.Y < FixedRows_) {
-                                newCurrent.Y = RowCount_ - 1;
-                            }
-                        }
-                        shift &= ~ssShift;
-                    } else if (++newCurrent.X >= ColCount_) {
-                        newCurrent.X = FixedCols_;
-                        if (++newCurrent.Y >= RowCount_) {
-                            newCurrent.Y = FixedRows_;
-                        }
-                    }
-                } while (!TabStops(newCurrent.X) && newCurrent.X != Col());
-            }
-            break;
-        case vk::F2:
-            SetEditorMode(true);
-            break;
-        default:
-            break;
-        }
+        PlainKeyTarget(code, shift, info, target);
     }
     const TGridCoord max = CalcMaxTopLeft({ColCount_ - 1, RowCount_ - 1}, info);
-    newTopLeft = {Clamp(newTopLeft.X, FixedCols_, max.X), Clamp(newTopLeft.Y, FixedRows_, max.Y)};
-    if (newTopLeft != TopLeft_) {
-        MoveTopLeft(newTopLeft.X, newTopLeft.Y);
+    const TGridCoord topLeft{Clamp(target.TopLeft.X, FixedCols_, max.X),
+                             Clamp(target.TopLeft.Y, FixedRows_, max.Y)};
+    if (topLeft != TopLeft_) {
+        MoveTopLeft(topLeft.X, topLeft.Y);
     }
-    newCurrent = {Clamp(newCurrent.X, FixedCols_, ColCount_ - 1),
-                  Clamp(newCurrent.Y, FixedRows_, RowCount_ - 1)};
-    if (newCurrent != Current_) {
-        FocusCell(newCurrent.X, newCurrent.Y, !(shift & ssShift));
+    const TGridCoord current{Clamp(target.Current.X, FixedCols_, ColCount_ - 1),
+                             Clamp(target.Current.Y, FixedRows_, RowCount_ - 1)};
+    if (current != Current_) {
+        FocusCell(current.X, current.Y, !(shift & ssShift));
     }
 }
 

@@ -156,6 +156,29 @@ TEST(GridScrollBars, ManyColumnsScrollByCells) {
     EXPECT_EQ(grid.ScrollPos(sbHorizontal), 0);
 }
 
+TEST(GridScrollBars, TheWindowStyleDecidesWhichBarsAndBorderThereAre) {
+    const struct {
+        TScrollStyle Bars;
+        TBorderStyle Border;
+        bool Horz, Vert, Framed;
+    } cases[] = {
+        {ssNone, bsNone, false, false, false},
+        {ssVertical, bsSingle, false, true, true},
+        {ssHorizontal, bsNone, true, false, false},
+        {ssBoth, bsSingle, true, true, true},
+    };
+    for (const auto& c : cases) {
+        TDemoGrid grid; // more columns than fit
+        grid.SetColCount(20);
+        grid.show();
+        grid.SetScrollBars(c.Bars);
+        grid.SetBorderStyle(c.Border);
+        EXPECT_EQ(grid.ScrollBarShown(sbHorizontal), c.Horz) << c.Bars;
+        EXPECT_EQ(grid.ScrollBarShown(sbVertical), c.Vert) << c.Bars;
+        EXPECT_EQ(grid.frameWidth() > 0, c.Framed) << c.Bars;
+    }
+}
+
 TEST(GridScrollBars, LongMulDivRoundsWithoutOverflow) {
     const struct {
         std::uint32_t A, B, C, Result;

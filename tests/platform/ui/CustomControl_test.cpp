@@ -3,6 +3,7 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -134,6 +135,14 @@ TEST_F(CustomControlTest, ScrollBarReportsItsCodeAndStaysWhereTheControlPutIt) {
     }
     EXPECT_TRUE(Control.ScrollBarShown(sbVertical));
     EXPECT_FALSE(Control.ScrollBarShown(sbHorizontal));
+}
+
+TEST_F(CustomControlTest, TheWheelScrollsThreeLinesANotch) {
+    const QPointF at(10, 10);
+    QWheelEvent down(at, Control.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Control.viewport(), &down);
+    EXPECT_EQ(Control.Log, std::vector<std::string>(3, "scroll 1 code 1"));
 }
 
 TEST_F(CustomControlTest, TimersTickWithTheirIdentifier) {
