@@ -95,6 +95,8 @@ TEST(GridPaint, FocusChangesRepaintTheSelectionOnly) {
     layout->addWidget(other);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow(); // focus events come only to an active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ShowAsOutline(*grid, 10, 100, 100);
     grid->SetRow(3);
     QCoreApplication::processEvents();
