@@ -74,6 +74,24 @@ void FullRead(benchmark::State& state) {
     state.SetComplexityN(tree.NodeCount());
 }
 
+// One directory with that many subdirectories, listed in no particular order:
+// they are sorted once, not inserted one by one into their places.
+void WideDirectory(benchmark::State& state) {
+    TMemoryDirectory wide;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "d%u", static_cast<unsigned>(i * 2654435761u));
+        wide.Subdirectories.push_back({name, {1}, {}, {}});
+    }
+    TOutlineTree tree;
+    for (auto _ : state) {
+        TDirectoryRead read(tree);
+        TMemoryListing listing(wide);
+        read.ReadListings(listing, "top", 4096);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void ExpandAll(benchmark::State& state) {
     TOutlineTree tree;
     ReadInto(tree, state.range(0));
@@ -147,6 +165,7 @@ void LookupSizes(benchmark::internal::Benchmark* benchmark) {
 } // namespace
 
 BENCHMARK(FullRead)->Apply(Sizes)->Complexity(benchmark::oN);
+BENCHMARK(WideDirectory)->Apply(Sizes)->Complexity(benchmark::oNLogN);
 BENCHMARK(ExpandAll)->Apply(Sizes)->Complexity(benchmark::oN);
 BENCHMARK(ClearTree)->Apply(Sizes)->Complexity(benchmark::oN);
 BENCHMARK(NodeAt)->Apply(LookupSizes)->Complexity(benchmark::o1);

@@ -10,14 +10,19 @@ void TMemoryListing::Enter(const TMemoryDirectory& directory, TWalkStep& step) {
     step.Listing.FileSizes = directory.FileSizes;
     step.Listing.LinkedFiles = directory.LinkedFiles;
     step.Listing.Subdirectories.clear();
-    TFrame frame;
+    // Sorted as names held side by side, as the disk's walk sorts them.
+    std::vector<std::pair<std::string, const TMemoryDirectory*>> named;
+    named.reserve(directory.Subdirectories.size());
     for (const TMemoryDirectory& child : directory.Subdirectories) {
-        frame.Subdirectories.push_back(&child);
+        named.emplace_back(child.Name, &child);
     }
-    std::sort(frame.Subdirectories.begin(), frame.Subdirectories.end(),
-              [](const TMemoryDirectory* a, const TMemoryDirectory* b) {
-                  return NameLess(a->Name, b->Name);
-              });
+    std::sort(named.begin(), named.end(),
+              [](const auto& a, const auto& b) { return NameLess(a.first, b.first); });
+    TFrame frame;
+    frame.Subdirectories.reserve(named.size());
+    for (const auto& [name, child] : named) {
+        frame.Subdirectories.push_back(child);
+    }
     frames_.push_back(std::move(frame));
 }
 
