@@ -3,6 +3,7 @@
 // measuring.
 
 #include "app/SizeText.h"
+#include "platform/DirectoryReader.h"
 #include "platform/Paths.h"
 #include "tree/ClusterSize.h"
 #include "tree/DirectoryRead.h"
@@ -15,7 +16,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -231,14 +231,14 @@ struct TErrorReport : TOutlineHost {
 };
 
 int Run(const TOptions& options) {
-    struct stat status {};
-    if (::stat(options.path.c_str(), &status) != 0) {
-        std::fprintf(stderr, "rootline-scan: %s: %s\n", options.path.c_str(), std::strerror(errno));
-        return 2;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        std::fprintf(stderr, "rootline-scan: %s: not a directory\n", options.path.c_str());
-        return 2;
+    // The same checks as the read's, to tell a missing path from one that
+    // cannot be read.
+    TDirectoryReader::TOpenResult opened{};
+    TDirectoryReader::Open(options.path, opened);
+    if (opened != TDirectoryReader::TOpenResult::Opened) {
+        const int error = errno;
+        std::fprintf(stderr, "rootline-scan: %s: %s\n", options.path.c_str(), std::strerror(error));
+        return opened == TDirectoryReader::TOpenResult::NotFound ? 2 : 1;
     }
     TErrorReport errors;
     TOutlineTree tree(&errors);

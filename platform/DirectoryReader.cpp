@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -48,6 +49,14 @@ TDirectoryReader& TDirectoryReader::operator=(TDirectoryReader&& other) noexcept
         other.fd_ = -1;
     }
     return *this;
+}
+
+void TDirectoryReader::AllowManyOpenDirectories() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 TDirectoryReader TDirectoryReader::Open(const std::string& linuxPath, TOpenResult& result) {

@@ -53,6 +53,11 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
 
+    // Every directory on the way down stays open while its subdirectories are
+    // read, so a deep tree needs more descriptors than the usual soft limit
+    // of 1024: this raises the soft limit to the hard one.
+    static void AllowManyOpenDirectories();
+
     // Every entry except "." and ".."; a directory that fails while it is read
     // gives the entries read until then.
     void ReadListing(TDirectoryListing& listing) const;

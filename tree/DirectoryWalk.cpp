@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-TDirectoryWalk::TDirectoryWalk(TDirectoryReader top) : top_(std::move(top)) {}
+TDirectoryWalk::TDirectoryWalk(TDirectoryReader top) : top_(std::move(top)) {
+    TDirectoryReader::AllowManyOpenDirectories();
+}
 
 void TDirectoryWalk::Enter(TDirectoryReader directory, std::string name, TWalkStep& step) {
     step.Kind = TWalkStep::TKind::Enter;

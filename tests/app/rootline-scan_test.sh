@@ -5,6 +5,7 @@ scan="${ROOTLINE_BINARY_DIR:?}/rootline-scan"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+as_user=()
 
 fail() {
     echo "FAIL: $*" >&2
@@ -65,7 +66,7 @@ fi
 expect_status() {
     local status=$1 lines=$2
     shift 2
-    "$scan" "$@" > "$work/out" 2> "$work/err"
+    "${as_user[@]}" "$scan" "$@" > "$work/out" 2> "$work/err"
     local got=$?
     [ "$got" -eq "$status" ] || fail "$* exits $got, not $status"
     [ -s "$work/out" ] && fail "$* writes to standard output"
@@ -77,5 +78,26 @@ expect_status 2 1 --cluster 512 "$tree/a/f"
 expect_status 2 1 --cluster 0 "$tree"
 expect_status 2 1 --cluster 512 --frobnicate "$tree"
 expect_status 2 any
+
+# A directory that cannot be read: a failed read at the top, a directory
+# without entries below it. Root reads everything, so it becomes nobody.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+chmod 755 "$work"
+mkdir -p "$work/locked" "$work/open/locked"
+truncate -s 100 "$work/open/locked/hidden" "$work/open/seen"
+chmod 000 "$work/locked" "$work/open/locked"
+if "${as_user[@]}" test -x "$scan" 2> /dev/null; then
+    expect_status 1 1 --cluster 512 "$work/locked"
+    printf '%s\t100\t512\r\n\tlocked\t0\t0\r\n' "$work/open" > "$work/expected"
+    "${as_user[@]}" "$scan" --bytes --cluster 512 "$work/open" > "$work/partly" ||
+        fail "an unreadable subdirectory fails the read"
+    expect_same "unreadable subdirectory" "$work/expected" "$work/partly"
+else
+    echo "skipped: the unreadable directories ($scan cannot run as nobody)"
+fi
+chmod 755 "$work/locked" "$work/open/locked"
 
 exit $((failures > 0))

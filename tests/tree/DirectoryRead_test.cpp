@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -142,7 +143,16 @@ TEST_F(DirectoryRead, ATreeDeeperThanTheTreeAllowsIsCountedIntoItsDeepestNode) {
         ::close(file);
     }
     ::close(fd);
-    ASSERT_EQ(ReadTemp(512), 0);
+    // Every level holds a descriptor while the levels below are read: more
+    // than a low soft limit allows.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 200;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::int16_t result = ReadTemp(512);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(result, 0);
     EXPECT_EQ(tree.NodeCount(), 256);
     TOutlineNode* deepest = tree.NodeAt(256);
     EXPECT_EQ(deepest->Level(), 256);
