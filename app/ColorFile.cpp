@@ -1,0 +1,111 @@
+#include "app/ColorFile.h"
+
+#include "platform/DirectorySearch.h"
+#include "platform/TextFile.h"
+#include "platform/UserFolders.h"
+
+#include <utility>
+
+namespace {
+
+constexpr const char* kColorFileName = "Rootline.ini";
+
+struct TFolders {
+    std::string Program;
+    std::string Config;
+};
+
+TFolders& FolderOverride() {
+    static TFolders folders;
+    return folders;
+}
+
+TFolders Folders() {
+    const TFolders& override = FolderOverride();
+    return {override.Program.empty() ? ExecutableFolder() : override.Program,
+            override.Config.empty() ? UserConfigFolder() : override.Config};
+}
+
+// Only for the reader of the file; loading ignores them.
+const char* LabelOf(TViewColor which) {
+    switch (which) {
+    case vcWindow:
+        return " : Window color";
+    case vcBar:
+        return " : Bar color";
+    case vcText:
+        return " : Text color";
+    case vcBarText:
+        return " : Bar text color";
+    }
+    return "";
+}
+
+} // namespace
+
+TColorFilePaths ColorFilePaths(const std::string& programFolder, const std::string& configFolder) {
+    const std::string besideProgram = programFolder + kColorFileName;
+    const std::string inConfig = configFolder + kColorFileName;
+    TColorFilePaths paths;
+    paths.Write = FolderWritable(programFolder) ? besideProgram : inConfig;
+    const std::string& other = paths.Write == besideProgram ? inConfig : besideProgram;
+    if (FileExists(paths.Write)) {
+        paths.Read = paths.Write;
+    } else if (FileExists(other)) {
+        paths.Read = other;
+    }
+    return paths;
+}
+
+TColorFilePaths ColorFilePaths() {
+    const TFolders folders = Folders();
+    return ColorFilePaths(folders.Program, folders.Config);
+}
+
+void SetColorFileFolders(std::string programFolder, std::string configFolder) {
+    FolderOverride() = {std::move(programFolder), std::move(configFolder)};
+}
+
+void LoadColorFile(TViewColors& view, const std::string& path) {
+    if (path.empty() || !FileExists(path)) {
+        return;
+    }
+    TTextFile file(path);
+    file.OpenForReading();
+    file.CheckIOResult();
+    for (TViewColor which : kViewColors) {
+        TColor color = file.ReadInteger();
+        file.SkipLine();
+        file.CheckIOResult();
+        view.Set(which, color);
+    }
+    file.Close();
+    file.CheckIOResult();
+}
+
+void LoadColorFile(TViewColors& view) {
+    LoadColorFile(view, ColorFilePaths().Read);
+}
+
+void SaveColorFile(const TViewColors& view, const std::string& path) {
+    TTextFile file(path);
+    file.Create();
+    file.CheckIOResult();
+    for (TViewColor which : kViewColors) {
+        file.WriteInteger(view.Get(which));
+        file.WriteText(LabelOf(which));
+        file.WriteLineEnd();
+        file.CheckIOResult();
+    }
+    file.Close();
+    file.CheckIOResult();
+}
+
+void SaveColorFile(const TViewColors& view) {
+    const TFolders folders = Folders();
+    const std::string path = ColorFilePaths(folders.Program, folders.Config).Write;
+    if (path.rfind(folders.Config, 0) == 0) {
+        MakeFolder(folders.Config); // a failure shows as the file's own
+    }
+    SaveColorFile(view, path);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// Folders where the program keeps its own small files. Each is a Linux path
+// ending in "/".
+
+// The folder of the running executable.
+std::string ExecutableFolder();
+
+// The user's configuration folder of this program: $XDG_CONFIG_HOME/rootline,
+// else ~/.config/rootline. It need not exist yet.
+std::string UserConfigFolder();
+
+// Whether the folder exists and the program may create files in it.
+bool FolderWritable(const std::string& folder);
+
+// Creates the folder and any missing parents, private to the user; true when
+// it exists afterwards.
+bool MakeFolder(const std::string& folder);
