@@ -89,7 +89,7 @@ void TSetColorDlg::FitOnScreen() {
     const QRect frame = frameGeometry();
     const int excess = frame.x() + frame.width() - screen->geometry().width();
     if (excess > 0) {
-        move(pos().x() - excess, pos().y());
+        move(frame.x() - excess, frame.y()); // a shown window moves by its frame
     }
 }
 

@@ -1,7 +1,7 @@
-#include "ViewDouble.h"
 #include "app/ColorFile.h"
 #include "platform/EInOutError.h"
 #include "support/ScratchDirectory.h"
+#include "support/ViewDouble.h"
 
 #include <array>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs, as the unprivileged user "nobody", the tests that root cannot run
-# because root reads and writes every folder.
+# because root reads and writes every folder (unreadable folders, read-only
+# program folders).
 set -euo pipefail
 
 if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
@@ -13,7 +14,7 @@ home="$(mktemp -d)"
 chown 65534:65534 "$home"
 trap 'rm -rf "$home"' EXIT
 
-for program in test_platform test_tree; do
+for program in test_platform test_tree test_app test_dialogs; do
     if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$binaries/$program"; then
         echo "skipped: nobody cannot run $binaries/$program"
         exit 77
