@@ -103,6 +103,7 @@ TEST(LoadColorFile, MissingFileKeepsTheColours) {
     TViewColorsOf<ViewDouble> colors(view);
     LoadColorFile(colors, folder / "Rootline.ini");
     LoadColorFile(colors, "");
+    LoadColorFile(colors, folder.MakeDirectory("folder.ini")); // a folder is no file
     EXPECT_EQ(view.colors, (Colors{clWindow, clSilver, clWindowText, clBlack}));
     EXPECT_EQ(view.repaints, 0);
 }
