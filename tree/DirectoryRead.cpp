@@ -77,21 +77,23 @@ std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& top
     TOutlineNode* top = tree_.NodeAt(topIndex);
 
     // Painting stays off and the rows stay put until the end, also when the
-    // build raises. A cancelled read empties the tree, which closes the bracket.
+    // build raises.
     reading_ = true;
     tree_.BeginTreeUpdate();
-    struct TCleanUp {
-        TDirectoryRead& read;
-        ~TCleanUp() {
-            if (read.tree_.UpdateDepth() > 0) {
-                read.tree_.EndTreeUpdate();
-            }
-            read.reading_ = false;
-        }
-    } cleanUp{*this};
+    std::int16_t result = 0;
+    try {
+        result = Build(source, *top);
+    } catch (...) {
+        EndRead();
+        throw;
+    }
+    EndRead();
+    return result;
+}
 
+std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
     TTreeBuilder builder(tree_, clusterSize_);
-    const bool complete = builder.Build(top, source, [this](const TReadProgress& progress) {
+    const bool complete = builder.Build(&top, source, [this](const TReadProgress& progress) {
         host_->PumpMessages(progress);
         return !cancelRead_;
     });
@@ -101,12 +103,25 @@ std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& top
         tree_.Host().Repaint();
         return -1;
     }
-    const std::int64_t total = top->TotalSize[host_->SizeMode()];
+    const std::int64_t total = top.TotalSize[host_->SizeMode()];
     host_->SetBarScale(total == 0 ? 1 : total);
-    top->SetExpanded(true);
+    top.SetExpanded(true);
     host_->LayOutBars();
     ReportPath();
     return 0;
+}
+
+void TDirectoryRead::EndRead() {
+    // A cancelled read emptied the tree, which closed the bracket already.
+    try {
+        if (tree_.UpdateDepth() > 0) {
+            tree_.EndTreeUpdate();
+        }
+    } catch (...) {
+        reading_ = false;
+        throw;
+    }
+    reading_ = false;
 }
 
 void TDirectoryRead::ReportPath() {

@@ -63,6 +63,8 @@ public:
 
 private:
     std::int16_t Read(TListingSource& source, const std::string& topName);
+    std::int16_t Build(TListingSource& source, TOutlineNode& top);
+    void EndRead();
 
     TOutlineTree& tree_;
     TReadHost* host_;

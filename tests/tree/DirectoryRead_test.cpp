@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <stdexcept>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -240,6 +241,29 @@ TEST_F(DirectoryRead, ProgramPathsAreReadOnTheirDrive) {
         EXPECT_EQ(read.ReadDirectories(missing), -1) << missing;
         EXPECT_EQ(tree.NodeAt(1)->Name(), "q:\\sub") << missing;
     }
+}
+
+TEST(DirectoryReadFailure, AnErrorPassesThroughAfterTheCleanUp) {
+    // Lists two directories, then fails.
+    struct TFailingSource : TListingSource {
+        int steps = 0;
+        bool Next(TWalkStep& step) override {
+            if (++steps == 3) {
+                throw std::runtime_error("disk on fire");
+            }
+            step.Kind = TWalkStep::TKind::Enter;
+            step.Name = "d" + std::to_string(steps);
+            return true;
+        }
+    } source;
+    TOutlineTree tree;
+    TDirectoryRead read(tree);
+    EXPECT_THROW(read.ReadListings(source, "top", 512), std::runtime_error);
+    EXPECT_FALSE(read.Reading());
+    EXPECT_EQ(tree.UpdateDepth(), 0);
+    EXPECT_FALSE(tree.Updating());
+    // The part that was built stays.
+    EXPECT_EQ(tree.NodeCount(), 2);
 }
 
 TEST(DirectoryReadPath, ADriveIsReportedWithItsBackslash) {
