@@ -30,6 +30,14 @@ TEST_F(TableGeometry, DrawInfoDescribesTheVisibleCells) {
     EXPECT_EQ(info.VertFullVisBoundary, 105);
     EXPECT_EQ(Grid.CalcMaxTopLeft({4, 99}, info), (TGridCoord{3, 96}));
     EXPECT_EQ(Grid.CalcMaxTopLeft({0, 0}, info), (TGridCoord{0, 0}));
+    // A cell is fully visible when its own pixels are; its line gap may lie outside.
+    Grid.CalcDrawInfoXY(info, 152, 104);
+    EXPECT_EQ(info.LastFullVisibleCol, 2);
+    EXPECT_EQ(info.LastFullVisibleRow, 4);
+    Grid.CalcDrawInfoXY(info, 151, 103);
+    EXPECT_EQ(info.LastFullVisibleCol, 1);
+    EXPECT_EQ(info.LastFullVisibleRow, 3);
+    EXPECT_EQ(Grid.CalcMaxTopLeft({4, 99}, info), (TGridCoord{4, 97}));
 }
 
 TEST_F(TableGeometry, PointsMapToTheCellsUnderThem) {
@@ -38,9 +46,10 @@ TEST_F(TableGeometry, PointsMapToTheCellsUnderThem) {
         TGridCoord Cell;
     } cases[] = {
         {10, 10, {0, 0}},   {50, 20, {0, 0}}, // the line gap belongs to the cell before it
-        {51, 21, {1, 1}},   {60, 30, {1, 1}},  {199, 104, {3, 4}},
-        {-5, 30, {0, 1}},   {300, 60, {4, 2}}, // beyond the last column: the last one
-        {60, 500, {1, 23}},                    // below the view, rows go on as if it were taller
+        {51, 21, {1, 1}},   {60, 30, {1, 1}}, {101, 41, {1, 1}}, {102, 42, {2, 2}},
+        {199, 104, {3, 4}}, {-5, 30, {0, 1}}, {300, 60, {4, 2}}, // beyond the last column: the last
+                                                                 // one
+        {60, 500, {1, 23}}, // below the view, rows go on as if it were taller
     };
     TGridDrawInfo info;
     Grid.CalcDrawInfo(info);
