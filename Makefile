@@ -1,9 +1,10 @@
 # The two set-up commands of the README: `make run` and `make test`.
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test
+.PHONY: setup configure build run test install package
 
 setup:
 	@scripts/setup.sh
@@ -21,3 +22,12 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# `make install PREFIX=$HOME/.local` installs for one user; root is needed for
+# the default /usr/local.
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A Debian package of the same files under /usr, left in $(BUILD_DIR).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB

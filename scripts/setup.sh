@@ -12,6 +12,7 @@ PACKAGES=(
     python3
     clang libclang-rt-14-dev
     hyperfine gdu
+    desktop-file-utils
 )
 
 missing=()

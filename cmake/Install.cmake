@@ -1,0 +1,54 @@
+# Where `cmake --install` puts the program, and the Debian package made from
+# the same rules (cpack -G DEB in the build folder):
+#   bin/rootline, bin/rootline-scan
+#   share/rootline/help/            the help pages (found from bin/ as ../share/rootline/help)
+#   share/applications/rootline.desktop
+#   share/icons/hicolor/NxN/apps/rootline.png
+
+include(GNUInstallDirs)
+
+install(TARGETS rootline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET rootline-scan)
+    install(TARGETS rootline-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The program finds its help as ../share/rootline/help from its own folder, so
+# the data folder must stand beside the binary folder.
+install(DIRECTORY ${ROOTLINE_HELP_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/rootline/help)
+
+install(FILES ${PROJECT_SOURCE_DIR}/resources/rootline.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The program's icon at the desktop's usual sizes, from its own pictures.
+set(icon_dir ${PROJECT_BINARY_DIR}/icons)
+set(icon_outputs)
+foreach(entry "32:RootlineIcon32" "64:RootlineIcon64" "128:RootlineIcon64@2x")
+    string(REPLACE ":" ";" entry ${entry})
+    list(GET entry 0 size)
+    list(GET entry 1 picture)
+    set(source ${PROJECT_SOURCE_DIR}/resources/${picture}.xpm)
+    set(target ${icon_dir}/${size}x${size}/rootline.png)
+    add_custom_command(OUTPUT ${target}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}/${size}x${size}
+        COMMAND xpm2png ${source} ${target}
+        DEPENDS xpm2png ${source}
+        VERBATIM)
+    list(APPEND icon_outputs ${target})
+    install(FILES ${target} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(rootline_icons ALL DEPENDS ${icon_outputs})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME rootline)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "See where the space on a drive goes")
+set(CPACK_PACKAGE_DESCRIPTION "Rootline reads a drive's whole directory tree and shows it as an outline of directories with their sizes and proportional bars, in file size or in allocated size. rootline-scan writes the same tree as text.")
+set(CPACK_PACKAGE_CONTACT "Rootline developers <rootline@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without the platform plugins no window opens; the fonts are the ones the
+# program names.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+include(CPack)
