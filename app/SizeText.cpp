@@ -80,8 +80,7 @@ std::int64_t TenthsOfHundredthsAsReal(std::int64_t hundredths) {
         scale *= 10;
     }
     const Int128 cut = (significand * scale) >> shift; // value * 10^keptDecimals, truncated
-    return static_cast<std::int64_t>(
-        RoundQuotient(cut, scale / 10, Halfway::AwayFromZero));
+    return static_cast<std::int64_t>(RoundQuotient(cut, scale / 10, Halfway::AwayFromZero));
 }
 
 std::string SizeText(std::int64_t n, Halfway halfway, bool hundredthsAsReal) {

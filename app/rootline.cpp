@@ -1,10 +1,18 @@
-#include <QApplication>
-#include <QMainWindow>
+// The window program: the application object, the program's windows, and the
+// message loop until the main window is closed.
+
+#include "app/Main.h"
+#include "app/ProgramWindows.h"
+#include "platform/ui/Application.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Rootline");
-    window.show();
-    return application.exec();
+    TApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Rootline"));
+
+    // The dialogs belong to the main window, so closing it is closing the
+    // last window, which ends the message loop.
+    TProgramWindows windows = CreateProgramWindows();
+    windows.DiskspanMain->show();
+    application.exec();
+    return 0;
 }

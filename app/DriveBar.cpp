@@ -1,0 +1,178 @@
+// The drive bar: one button per drive, and the read of a drive when its
+// button is clicked.
+
+#include "app/Main.h"
+#include "app/SizeText.h"
+#include "dialogs/Bldwait.h"
+#include "platform/CriticalErrorMode.h"
+#include "platform/DriveSpace.h"
+#include "platform/Drives.h"
+#include "platform/ui/Application.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kDriveBarHeight = 35;
+
+TDriveTypes ButtonKind(int systemType) {
+    switch (systemType) {
+    case kRemovableDrive:
+        return dbFloppy;
+    case kNetworkDrive:
+        return dbNetwork;
+    default:
+        return dbFixed;
+    }
+}
+
+// The drive number of the space queries: 1 for a.
+int SpaceQueryNumber(char letter) {
+    return letter - 'a' + 1;
+}
+
+char LowerCase(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Runs its work when the scope ends, however it ends.
+template <class Work> class TFinally {
+public:
+    explicit TFinally(Work work) : work_(std::move(work)) {}
+    ~TFinally() { work_(); }
+    TFinally(const TFinally&) = delete;
+    TFinally& operator=(const TFinally&) = delete;
+
+private:
+    Work work_;
+};
+
+} // namespace
+
+// While a drive is read, nothing else may change the tree: commands that
+// would are disabled, and the view takes no input. A close asked for during
+// the read is carried out once it has ended.
+class TDiskspanMain::TReadScope {
+public:
+    explicit TReadScope(TDiskspanMain& window)
+        : window_(window), viewHadFocus_(window.Rootline1->hasFocus()) {
+        window_.ReadInProgress = true;
+        window_.SetReadCommandsEnabled(false);
+    }
+    ~TReadScope() {
+        window_.ReadInProgress = false;
+        window_.SetReadCommandsEnabled(true);
+        if (viewHadFocus_)
+            window_.Rootline1->setFocus();
+        if (window_.CloseAfterRead) {
+            window_.CloseAfterRead = false;
+            QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+    TReadScope(const TReadScope&) = delete;
+    TReadScope& operator=(const TReadScope&) = delete;
+
+private:
+    TDiskspanMain& window_;
+    bool viewHadFocus_;
+};
+
+void TDiskspanMain::SetReadCommandsEnabled(bool enabled) {
+    for (QAction* command : {ShowAllocatedSizeMnu, ShowFileSizeMnu, Setcolors1, AboutRootline1})
+        command->setEnabled(enabled);
+    for (QToolButton* button : {ColorBtn, ToggleShowSize})
+        button->setEnabled(enabled);
+    Rootline1->setEnabled(enabled);
+}
+
+int TDiskspanMain::DriveBarRange() const {
+    return DriveBar->width();
+}
+
+void TDiskspanMain::BuildDriveBar() {
+    NextLeft = 5;
+    for (int drive = 0; drive <= 25; ++drive) {
+        const int type = DriveType(drive);
+        if (type != kNoDrive)
+            AddDriveButton(char('a' + drive), type);
+    }
+    FormResize();
+}
+
+void TDiskspanMain::AddDriveButton(char letter, int kind) {
+    auto* button = new TDriveButton(DriveBar);
+    Drives.push_back(button);
+    button->move(NextLeft, button->y());
+    DriveBar->resize(button->x() + button->width(), kDriveBarHeight);
+    NextLeft = std::int16_t(NextLeft + button->width() + 3);
+    button->move(button->x(), (kDriveBarHeight - button->height()) / 2);
+    button->SetDriveLetter(letter);
+    button->SetDriveType(ButtonKind(kind));
+    if (const DriveInfo* drive = DriveTable::Current().FindLetter(letter))
+        button->SetMountPoint(QString::fromStdString(drive->mountPoint));
+    button->OnClick = [this](TDriveButton& sender) { DriveButtonClick(sender); };
+    button->show();
+}
+
+bool TDiskspanMain::DriveReady(char letter) {
+    letter = LowerCase(letter);
+    const bool previous = SetCriticalErrorMode(true);
+    const bool ready = FreeSpace(SpaceQueryNumber(letter)) != -1;
+    if (!ready)
+        MessageBox("Disk drive not ready. Unable to read disk.", "Error", TMessageButtons::Abort,
+                   TMessageIcon::Error);
+    SetCriticalErrorMode(previous);
+    return ready;
+}
+
+void TDiskspanMain::ClearDriveBorders() {
+    for (TDriveButton* button : DriveBar->findChildren<TDriveButton*>())
+        button->SetBorder(false);
+}
+
+void TDiskspanMain::ShowDriveSpace(char letter) {
+    const int drive = SpaceQueryNumber(letter);
+    const std::string text = std::string(1, letter) + ": " + StatusSizeText(FreeSpace(drive)) +
+                             " free, " + StatusSizeText(TotalSize(drive)) + " total";
+    StatBar->setText(QString::fromStdString(text));
+    StatBar->adjustSize();
+}
+
+void TDiskspanMain::ShowBuildingDlg() {
+    if (BuildingDlg == nullptr)
+        return;
+    BuildingDlg->SetProgressText(QString());
+    BuildingDlg->show();
+    BuildingDlg->raise();
+    BuildingDlg->activateWindow();
+    BuildingDlg->repaint();
+}
+
+void TDiskspanMain::DriveButtonClick(TDriveButton& sender) {
+    // The read pumps messages, so a click can arrive while it runs.
+    if (ReadInProgress)
+        return;
+    const char letter = sender.DriveLetter();
+    if (!DriveReady(letter))
+        return;
+    ClearDriveBorders();
+
+    const TFinally hideDialog([this] {
+        if (BuildingDlg != nullptr)
+            BuildingDlg->hide();
+    });
+    ShowBuildingDlg();
+    std::int16_t result;
+    {
+        const TReadScope reading(*this);
+        result = Rootline1->ReadDirectories(std::string(1, letter) + ":\\");
+    }
+    if (result == -1)
+        Abort();
+    SelectSizeMode(smFileSize);
+    ShowDriveSpace(letter);
+    sender.SetBorder(true);
+}

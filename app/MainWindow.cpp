@@ -1,0 +1,115 @@
+// The main window's handlers: first showing, the size mode, the caption, the
+// dialogs and closing.
+
+#include "app/Main.h"
+#include "app/SizeText.h"
+#include "dialogs/Aboutbx.h"
+#include "dialogs/Bldwait.h"
+#include "platform/ui/Application.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+// The caption is one line: a control character in a name would break it.
+QString CaptionText(const std::string& path) {
+    QString text = QString::fromStdString(path);
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+} // namespace
+
+void TDiskspanMain::SetDialogs(QDialog* setColorDlg, TAboutBox* aboutBox,
+                               TBuildingDlg* buildingDlg) {
+    SetColorDlg = setColorDlg;
+    AboutBox = aboutBox;
+    BuildingDlg = buildingDlg;
+    BuildingDlg->OnCancel = [this] { Rootline1->CancelRead(); };
+    Rootline1->OnReadProgress = [this](const TReadProgress& progress) {
+        BuildingDlg->SetProgressText(QStringLiteral("%1 directories, %2 files")
+                                         .arg(progress.Directories)
+                                         .arg(progress.Files));
+    };
+}
+
+void TDiskspanMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!FirstShow)
+        return;
+    FirstShow = false;
+    CallGuarded(
+        [this] {
+            FormShow();
+            return true;
+        },
+        false);
+}
+
+void TDiskspanMain::FormShow() {
+    BuildDriveBar();
+    PlaceWindow();
+}
+
+void TDiskspanMain::Exit1Click() {
+    close();
+}
+
+void TDiskspanMain::closeEvent(QCloseEvent* event) {
+    // A read on the stack below this handler must end before the window
+    // goes: stop it, and close when it has returned.
+    if (ReadInProgress) {
+        CloseAfterRead = true;
+        Rootline1->CancelRead();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TDiskspanMain::AboutRootline1Click() {
+    if (AboutBox != nullptr && !ReadInProgress)
+        AboutBox->exec();
+}
+
+void TDiskspanMain::DoSetColors() {
+    if (SetColorDlg != nullptr && !ReadInProgress)
+        SetColorDlg->exec();
+}
+
+void TDiskspanMain::ShowAllocatedSizeMnuClick() {
+    SelectSizeMode(smAllocatedSize);
+}
+
+void TDiskspanMain::ShowFileSizeMnuClick() {
+    SelectSizeMode(smFileSize);
+}
+
+void TDiskspanMain::ToggleShowSizeClick() {
+    SelectSizeMode(Rootline1->SizeMode() == smFileSize ? smAllocatedSize : smFileSize);
+}
+
+void TDiskspanMain::SelectSizeMode(TSizeMode mode) {
+    // The menu and the tool button are disabled during a read; this also
+    // keeps their shortcuts and any other caller from rescaling a tree that
+    // is being built.
+    if (ReadInProgress)
+        return;
+    Rootline1->SetSizeMode(mode);
+    ShowAllocatedSizeMnu->setChecked(mode == smAllocatedSize);
+    ShowFileSizeMnu->setChecked(mode == smFileSize);
+    SizeStateLabel->setText(SizeModeCaptions[mode]);
+    SizeStateLabel->adjustSize();
+    ToggleShowSize->setChecked(mode == smAllocatedSize);
+}
+
+void TDiskspanMain::Rootline1PathChange(QWidget&, const std::string& aPath) {
+    setWindowTitle(QStringLiteral("Rootline - ") + CaptionText(FirstCharacters(aPath, 79)));
+}

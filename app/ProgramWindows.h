@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class TAboutBox;
+class TBuildingDlg;
+class TDiskspanMain;
+
+// The program's four windows, made once at start and kept until it ends. The
+// main window owns the three dialogs, which stay above it.
+struct TProgramWindows {
+    std::unique_ptr<TDiskspanMain> DiskspanMain;
+    QDialog* SetColorDlg = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    TBuildingDlg* BuildingDlg = nullptr;
+
+    TProgramWindows();
+    ~TProgramWindows();
+    TProgramWindows(TProgramWindows&&) noexcept;
+    TProgramWindows& operator=(TProgramWindows&&) noexcept;
+};
+
+// Creates them in their order: the main window, the Set Colors dialog, the
+// About box and the reading dialog.
+TProgramWindows CreateProgramWindows();
