@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils xdotool imagemagick
     python3
     clang libclang-rt-14-dev
     hyperfine gdu
