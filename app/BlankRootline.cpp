@@ -6,9 +6,27 @@
 
 TBlankRootline::TBlankRootline(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
+    ApplyBackground();
+}
+
+void TBlankRootline::ApplyBackground() {
     QPalette colors = palette();
-    colors.setColor(QPalette::Window, ToQColor(clWindow));
+    colors.setColor(QPalette::Window, ToQColor(Background));
     setPalette(colors);
+}
+
+void TBlankRootline::SetColor(TColor color) {
+    if (color == Background)
+        return;
+    Background = color;
+    ApplyBackground();
+}
+
+void TBlankRootline::SetFontColor(TColor color) {
+    if (color == Text)
+        return;
+    Text = color;
+    update();
 }
 
 std::int16_t TBlankRootline::ReadDirectories(const std::string& programPath) {

@@ -32,6 +32,11 @@ public:
     void RecordClientWidth() { BarAreaWidth = width(); }
     int RecordedClientWidth() const { return BarAreaWidth; }
 
+    // The background of rows, and the colour of texts off the bars.
+    TColor Color() const { return Background; }
+    void SetColor(TColor color);
+    TColor FontColor() const { return Text; }
+    void SetFontColor(TColor color);
     TColor BarColor() const { return Bar; }
     void SetBarColor(TColor color);
     TColor BarTextColor() const { return BarText; }
@@ -45,6 +50,7 @@ public:
     std::function<void(const TReadProgress& progress)> OnReadProgress;
 
 private:
+    void ApplyBackground();
     void PumpMessages(const TReadProgress& progress) override;
     void PathChanged(const std::string& path) override;
 
@@ -52,6 +58,8 @@ private:
     TDirectoryRead Read{Outline, this};
     TSizeMode Mode = smFileSize;
     int BarAreaWidth = 0;
+    TColor Background = clWindow;
+    TColor Text = clWindowText;
     TColor Bar = clBlack;
     TColor BarText = clBlack;
 };

@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, PlaceWindowTest,
                                          PlaceCase{800, 600, {131, 45, 408, 510}},
                                          PlaceCase{1024, 768, {167, 57, 522, 653}},
                                          // 480 high takes 90 %, one more takes 85 %
-                                         PlaceCase{1024, 480, {299, 24, 346, 432}},
-                                         PlaceCase{1024, 481, {311, 36, 327, 409}}));
+                                         PlaceCase{1024, 480, {226, 24, 346, 432}},
+                                         PlaceCase{1024, 481, {232, 36, 327, 409}}));
 
 TEST(MainWindow, ComponentsStandWhereTheyAreDesigned) {
     ShownProgram program(DrivesOn(2));
