@@ -2,13 +2,15 @@
 // platform. Each figure is printed next to its peer from the same run:
 // painting a million-row grid against a hundred-row one (the row count should
 // not matter), and scrolling by one row against repainting the whole screen
-// at every step (what scrolling would cost without shifting pixels).
+// at every step (what scrolling would cost without shifting pixels). The heap
+// that a million rows add is printed next to that of a hundred rows.
 #include "grid/CustGrid.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,13 +88,32 @@ void RepaintPerRow(benchmark::State& state) {
 }
 BENCHMARK(RepaintPerRow)->Unit(benchmark::kMillisecond);
 
+// The heap that a row count costs, without own row heights.
+void RowCountMemory(benchmark::State& state) {
+    auto grid = OutlineGrid(1);
+    std::size_t added = 0;
+    for (auto _ : state) {
+        grid->SetRowCount(1);
+        const std::size_t before = mallinfo2().uordblks;
+        grid->SetRowCount(static_cast<std::int32_t>(state.range(0)));
+        added = mallinfo2().uordblks - before;
+    }
+    state.counters["heap_bytes"] = static_cast<double>(added);
+}
+BENCHMARK(RowCountMemory)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
 // Keeps each benchmark's time per iteration for the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Times;
+    std::map<std::string, double> Heap;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const auto heap = run.counters.find("heap_bytes");
+            if (heap != run.counters.end()) {
+                Heap[run.benchmark_name()] = heap->second;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -116,6 +137,10 @@ int main(int argc, char** argv) {
     std::printf("\nRatios against the peer run:\n");
     PrintRatio(reporter, "PaintScreen/1000000", "PaintScreen/100");
     PrintRatio(reporter, "ScrollOneRow", "RepaintPerRow");
+    const double small = reporter.Heap["RowCountMemory/100"];
+    const double large = reporter.Heap["RowCountMemory/1000000"];
+    std::printf("heap added by 1000000 rows = %.0f bytes, by 100 rows = %.0f bytes\n", large,
+                small);
     benchmark::Shutdown();
     return 0;
 }
