@@ -3,6 +3,7 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -168,6 +169,20 @@ TEST(Application, ShowExceptionIsSilentForAnAbortOnly) {
     EXPECT_EQ(messages,
               (std::vector<std::string>{"Invalid numeric input (error)", "boom (error)"}));
     EXPECT_GT(DoubleClickTime(), 0);
+}
+
+TEST(Application, TheMessagePumpDeliversWhatIsWaiting) {
+    int delivered = 0;
+    QTimer::singleShot(0, [&] { ++delivered; });
+    QMetaObject::invokeMethod(
+        qApp, [&] { ++delivered; }, Qt::QueuedConnection);
+    RunMessagePump();
+    EXPECT_EQ(delivered, 2);
+    int beeps = 0;
+    const TBeepHandler replaced = SetBeepHandler([&] { ++beeps; });
+    Beep();
+    SetBeepHandler(replaced);
+    EXPECT_EQ(beeps, 1);
 }
 
 } // namespace
