@@ -1,0 +1,144 @@
+#include "controls/Colorplt.h"
+#include "controls/DriveBtn.h"
+#include "dialogs/Aboutbx.h"
+#include "platform/Pictures.h"
+#include "platform/ui/Color.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QSet>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+// The program's windows on a screen scaled by two, as QT_SCALE_FACTOR=2 makes
+// it: laid out at their own sizes, drawn with twice as many pixels. Pictures
+// must be their twice-size copies, pixel for pixel (no blur); texts must be
+// drawn at the scaled size, not drawn small and enlarged.
+
+namespace {
+
+constexpr int kScale = 2;
+
+QImage Grab(QWidget& widget) {
+    widget.ensurePolished();
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Where the picture's twice-size copy is opaque, the grab must show exactly it.
+void ExpectPictureAt(const QImage& grab, QPoint logical, const QString& name) {
+    const QImage picture = PictureImage(name, kScale).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(picture.devicePixelRatio(), kScale) << name.toStdString();
+    const QPoint at = logical * kScale;
+    int differing = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb want = picture.pixel(x, y);
+            if (qAlpha(want) == 255 && grab.pixel(at.x() + x, at.y() + y) != want) {
+                ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << name.toStdString() << " is not drawn from its twice-size copy";
+}
+
+// A text drawn small and enlarged consists of 2 x 2 blocks of one colour; a
+// text drawn at the scaled size has edges that fall inside such blocks.
+bool MadeOfDoubledPixels(const QImage& image, const QRect& area) {
+    for (int y = area.top(); y + 1 <= area.bottom(); y += 2) {
+        for (int x = area.left(); x + 1 <= area.right(); x += 2) {
+            const QRgb c = image.pixel(x, y);
+            if (image.pixel(x + 1, y) != c || image.pixel(x, y + 1) != c ||
+                image.pixel(x + 1, y + 1) != c) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The box around every pixel of the area that differs from the background.
+QRect Ink(const QImage& image, const QRect& area, QRgb background) {
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixel(x, y) != background) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+TEST(ScaledScreen, RunsAtTwiceTheSize) {
+    ASSERT_EQ(qApp->devicePixelRatio(), kScale);
+}
+
+TEST(ScaledScreen, DriveButtonsShowTheirTwiceSizePictures) {
+    for (TDriveTypes type : {dbFloppy, dbFixed, dbNetwork}) {
+        TDriveButton button;
+        button.SetDriveType(type);
+        const QImage grab = Grab(button);
+        EXPECT_EQ(grab.size(), button.size() * kScale);
+        ExpectPictureAt(grab, {3, 3}, DrivePictureName(type));
+    }
+}
+
+TEST(ScaledScreen, DriveLetterIsDrawnAtTheScaledSize) {
+    TDriveButton button;
+    button.SetDriveLetter('d');
+    const QImage grab = Grab(button);
+    const QRgb face = grab.pixel(grab.width() - 3, grab.height() - 3);
+    // Right of the picture: the letter alone.
+    const QRect letterArea(28 * kScale, 0, grab.width() - 30 * kScale, grab.height() - 2);
+    const QRect ink = Ink(grab, letterArea, face);
+    ASSERT_FALSE(ink.isEmpty());
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    const int logicalHeight = QFontMetrics(font).tightBoundingRect(QStringLiteral("d")).height();
+    EXPECT_NEAR(ink.height(), logicalHeight * kScale, 2);
+    EXPECT_FALSE(MadeOfDoubledPixels(grab, ink)) << "the letter was drawn small and enlarged";
+}
+
+TEST(ScaledScreen, PaletteBoxesKeepTheirPlainColours) {
+    TColorPlt palette;
+    const QImage grab = Grab(palette);
+    EXPECT_EQ(grab.size(), palette.size() * kScale);
+
+    QSet<QRgb> allowed{qRgb(0, 0, 0), qRgb(255, 255, 255), ToQColor(clBtnFace).rgb() | 0xFF000000u};
+    for (int i = 0; i < 16; ++i) {
+        allowed.insert(ToQColor(PaletteColors[i]).rgb() | 0xFF000000u);
+    }
+    int blended = 0;
+    for (int y = 0; y < grab.height(); ++y) {
+        for (int x = 0; x < grab.width(); ++x) {
+            blended += allowed.contains(grab.pixel(x, y)) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(blended, 0) << "box edges are smoothed into colours of no box";
+}
+
+TEST(ScaledScreen, AboutBoxShowsTheTwiceSizeIcon) {
+    TAboutBox about;
+    about.show();
+    auto* icon = about.findChild<QLabel*>(QStringLiteral("ProgramIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->size(), QSize(50, 50));
+    ExpectPictureAt(Grab(*icon), {0, 0}, QString::fromLatin1(AboutPictureName));
+}
+
+} // namespace
+
+// The scale factor has to be in place before the application object exists,
+// so this program brings its own main.
+int main(int argc, char** argv) {
+    setenv("QT_SCALE_FACTOR", "2", 1);
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+    QApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
