@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,26 @@ TEST(GridPaint, MovingTheCurrentRowInvalidatesExactlyTheTwoRows) {
     grid.Drawn.clear();
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.DrawnRows(), (std::vector<std::int32_t>{4, 5}));
+}
+
+TEST(GridPaint, AGrowingSelectionRepaintsOnlyWhatItGains) {
+    TDemoGrid grid;
+    ShowAsTable(grid, 300, 200); // range selection is on
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 30));
+    const QPointF local(110, 50);
+    QMouseEvent drag(QEvent::MouseMove, local, grid.viewport()->mapToGlobal(local), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.viewport(), &drag);
+    EXPECT_EQ(grid.Selection(), (TGridRect{1, 1, 2, 2}));
+    EXPECT_EQ(grid.Current(), (TGridCoord{1, 1}));
+    QCoreApplication::processEvents();
+    const QPointF further(110, 70);
+    QMouseEvent more(QEvent::MouseMove, further, grid.viewport()->mapToGlobal(further),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.viewport(), &more);
+    EXPECT_EQ(grid.Selection(), (TGridRect{1, 1, 2, 3}));
+    EXPECT_EQ(grid.PendingRegion(), RegionOf({grid.GridRectToScreenRect({1, 3, 2, 3}, true)}));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(110, 70));
 }
 
 TEST(GridPaint, TheEditorCoversTheCurrentCell) {
