@@ -410,7 +410,8 @@ void TCustomControl::keyPressEvent(QKeyEvent* event) {
             HandleCharacter(character);
         }
     });
-    event->accept();
+    // Escape still reaches the window, so that a dialog can close on it.
+    event->setAccepted(event->key() != Qt::Key_Escape);
 }
 
 void TCustomControl::keyReleaseEvent(QKeyEvent* event) {

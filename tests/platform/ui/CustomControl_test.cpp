@@ -90,6 +90,17 @@ TEST_F(CustomControlTest, KeysReachTheHooksAsCodeThenCharacter) {
                                         "down 40 shift 4", "down 106 shift 0", "press 42"}));
 }
 
+TEST_F(CustomControlTest, EscapeReachesTheControlAndItsWindow) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    QCoreApplication::sendEvent(&Control, &escape);
+    EXPECT_FALSE(escape.isAccepted());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Control, &down);
+    EXPECT_TRUE(down.isAccepted());
+    EXPECT_EQ(Control.Log,
+              (std::vector<std::string>{"down 27 shift 0", "press 27", "down 40 shift 0"}));
+}
+
 TEST_F(CustomControlTest, TabReachesTheControlOnlyWhenItWantsIt) {
     QTest::keyClick(&Control, Qt::Key_Tab);
     EXPECT_TRUE(Control.Log.empty());
