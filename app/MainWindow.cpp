@@ -1,6 +1,7 @@
 // The main window's handlers: first showing, the size mode, the caption, the
 // dialogs and closing.
 
+#include "app/ColorFile.h"
 #include "app/Main.h"
 #include "app/SizeText.h"
 #include "dialogs/Aboutbx.h"
@@ -54,6 +55,14 @@ void TDiskspanMain::showEvent(QShowEvent* event) {
 }
 
 void TDiskspanMain::FormShow() {
+    // A damaged colour file is shown, but must not leave the window without
+    // its drives.
+    try {
+        TViewColorsOf<TMainView> colors(*Rootline1);
+        LoadColorFile(colors);
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
     BuildDriveBar();
     PlaceWindow();
 }

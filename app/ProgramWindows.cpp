@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "dialogs/Aboutbx.h"
 #include "dialogs/Bldwait.h"
+#include "dialogs/Clrdlg.h"
 
 TProgramWindows::TProgramWindows() = default;
 TProgramWindows::~TProgramWindows() = default;
@@ -13,9 +14,8 @@ TProgramWindows CreateProgramWindows() {
     TProgramWindows windows;
     windows.DiskspanMain = std::make_unique<TDiskspanMain>();
     TDiskspanMain* main = windows.DiskspanMain.get();
-    windows.SetColorDlg = new QDialog(main);
-    windows.SetColorDlg->setObjectName(QStringLiteral("SetColorDlg"));
-    windows.SetColorDlg->setWindowTitle(QStringLiteral("Set Colors"));
+    windows.SetColorDlg = new TSetColorDlg(main);
+    windows.SetColorDlg->SetView(std::make_unique<TViewColorsOf<TMainView>>(*main->Rootline1));
     windows.AboutBox = new TAboutBox(main);
     windows.BuildingDlg = new TBuildingDlg(main);
     main->SetDialogs(windows.SetColorDlg, windows.AboutBox, windows.BuildingDlg);

@@ -6,12 +6,13 @@
 class TAboutBox;
 class TBuildingDlg;
 class TDiskspanMain;
+class TSetColorDlg;
 
 // The program's four windows, made once at start and kept until it ends. The
 // main window owns the three dialogs, which stay above it.
 struct TProgramWindows {
     std::unique_ptr<TDiskspanMain> DiskspanMain;
-    QDialog* SetColorDlg = nullptr;
+    TSetColorDlg* SetColorDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
     TBuildingDlg* BuildingDlg = nullptr;
 
