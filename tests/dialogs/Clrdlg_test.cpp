@@ -5,6 +5,7 @@
 #include "support/ScratchDirectory.h"
 #include "support/ViewDouble.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -32,6 +33,14 @@ std::string ReadBytes(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void SaveArtifact(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("ROOTLINE_ARTIFACTS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        window.grab().save(folder + "/" + name);
+    }
 }
 
 // Presses box `index` of a one-row palette of 14-pixel boxes.
@@ -127,6 +136,7 @@ TEST_F(SetColorDlgTest, HasItsDesignedLayout) {
 
 TEST_F(SetColorDlgTest, FirstOpeningSelectsTheViewsPaletteColoursOnly) {
     Open();
+    SaveArtifact(dialog, "set-colors.png");
     EXPECT_EQ(dialog.Palette(vcBar).SelectedIndex(), 8);
     EXPECT_EQ(dialog.Palette(vcBarText).SelectedIndex(), 0);
     EXPECT_EQ(dialog.Palette(vcWindow).SelectedIndex(), 13); // system colours are no box
