@@ -1,6 +1,7 @@
 #include "dialogs/Clrdlg.h"
 
 #include "controls/Colorplt.h"
+#include "platform/HelpViewer.h"
 #include "platform/ui/Application.h"
 
 #include <QFrame>
@@ -11,7 +12,8 @@
 
 TSetColorDlg::TSetColorDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      HelpContext(kMainHelpContext) {
     setObjectName(QStringLiteral("SetColorDlg"));
     setWindowTitle(QStringLiteral("Set Colors"));
     QFont font = this->font();
@@ -19,6 +21,7 @@ TSetColorDlg::TSetColorDlg(QWidget* parent)
     setFont(font);
     setFixedSize(335, 188);
     move(358, 120);
+    SetHelpContext(this, HelpContext);
 
     auto* bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel1"));

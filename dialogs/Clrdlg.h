@@ -23,7 +23,8 @@ public:
     // The view whose colours the dialog sets; it must outlive the dialog.
     void SetView(std::unique_ptr<TViewColors> view);
 
-    int HelpContext = 1;
+    // The help key shows this topic.
+    const int HelpContext;
 
     // The palette of one of the view's colours.
     TColorPlt& Palette(TViewColor which) const { return *Palettes[which]; }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTest>
 #include <array>
 #include <filesystem>
@@ -100,6 +101,9 @@ TEST_F(SetColorDlgTest, HasItsDesignedLayout) {
     EXPECT_EQ(dialog.size(), QSize(335, 188));
     EXPECT_EQ(dialog.pos(), QPoint(358, 120));
     EXPECT_EQ(dialog.HelpContext, 1);
+    const auto keys = dialog.findChildren<QShortcut*>();
+    ASSERT_EQ(keys.size(), 1); // a second F1 would make the key ambiguous
+    EXPECT_EQ(keys[0]->key(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(dialog.font().pixelSize(), 13);
     const struct {
         const char* name;
