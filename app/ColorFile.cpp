@@ -44,14 +44,15 @@ const char* LabelOf(TViewColor which) {
 } // namespace
 
 TColorFilePaths ColorFilePaths(const std::string& programFolder, const std::string& configFolder) {
-    const std::string besideProgram = programFolder + kColorFileName;
+    // Without a known program folder a bare name would land in the current one.
+    const std::string besideProgram = programFolder.empty() ? "" : programFolder + kColorFileName;
     const std::string inConfig = configFolder + kColorFileName;
     TColorFilePaths paths;
     paths.Write = FolderWritable(programFolder) ? besideProgram : inConfig;
     const std::string& other = paths.Write == besideProgram ? inConfig : besideProgram;
     if (FileExists(paths.Write)) {
         paths.Read = paths.Write;
-    } else if (FileExists(other)) {
+    } else if (!other.empty() && FileExists(other)) {
         paths.Read = other;
     }
     return paths;

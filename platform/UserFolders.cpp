@@ -32,7 +32,7 @@ std::string HomeFolder() {
 std::string ExecutableFolder() {
     std::string path = ExecutableLinuxPath();
     std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string UserConfigFolder() {
@@ -45,6 +45,9 @@ std::string UserConfigFolder() {
 }
 
 bool FolderWritable(const std::string& folder) {
+    if (folder.empty()) {
+        return false;
+    }
     struct stat info {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
            ::access(folder.c_str(), W_OK | X_OK) == 0;

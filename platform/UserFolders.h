@@ -5,7 +5,7 @@
 // Folders where the program keeps its own small files. Each is a Linux path
 // ending in "/".
 
-// The folder of the running executable.
+// The folder of the running executable; empty when it cannot be told.
 std::string ExecutableFolder();
 
 // The user's configuration folder of this program: $XDG_CONFIG_HOME/rootline,

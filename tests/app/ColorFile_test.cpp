@@ -183,6 +183,18 @@ const PlaceCase kPlaceCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, ColorFilePlaces, testing::ValuesIn(kPlaceCases));
 
+TEST(ColorFilePlaces, UnknownProgramFolderIsNeverTheCurrentOne) {
+    ScratchDirectory scratch;
+    const std::string config = Folder(scratch, "config");
+    const std::string saved = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
+    scratch.WriteFile("Rootline.ini", "0\r\n");
+    const TColorFilePaths paths = ColorFilePaths("", config);
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(paths.Write, config + "Rootline.ini");
+    EXPECT_EQ(paths.Read, "");
+}
+
 TEST(ColorFilePlaces, ProgramFolderThatCannotBeWrittenSendsTheFileToTheConfigFolder) {
     ScratchDirectory scratch;
     const std::string program = Folder(scratch, "gone");
