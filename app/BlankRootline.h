@@ -29,8 +29,8 @@ public:
     void SetSizeMode(TSizeMode mode);
 
     // The width to which bars are scaled: the client width when last recorded.
-    void RecordClientWidth() { BarAreaWidth = width(); }
-    int RecordedClientWidth() const { return BarAreaWidth; }
+    void RecordClientWidth() { BarAreaWidth_ = std::int16_t(width()); }
+    std::int16_t BarAreaWidth() const { return BarAreaWidth_; }
 
     // The background of rows, and the colour of texts off the bars.
     TColor Color() const { return Background; }
@@ -57,7 +57,7 @@ private:
     TOutlineTree Outline;
     TDirectoryRead Read{Outline, this};
     TSizeMode Mode = smFileSize;
-    int BarAreaWidth = 0;
+    std::int16_t BarAreaWidth_ = 0;
     TColor Background = clWindow;
     TColor Text = clWindowText;
     TColor Bar = clBlack;

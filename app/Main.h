@@ -108,6 +108,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -130,6 +131,8 @@ private:
     std::vector<TDriveButton*> Drives;
     std::int16_t NextLeft = 5;
     bool FirstShow = true;
+    // The window was placed before the window manager had framed it.
+    bool PlaceAgainWhenFramed = false;
     bool ReadInProgress = false;
     bool CloseAfterRead = false;
 };

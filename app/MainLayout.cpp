@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -230,6 +231,18 @@ void TDiskspanMain::PlaceWindow() {
     const QScreen* where = screen() != nullptr ? screen() : QApplication::primaryScreen();
     const QRect desktop = where->geometry();
     PlaceWindow(desktop.width(), desktop.height());
+    // A frame that is not known yet counts as none; the window is placed
+    // once more when it shows, so that the outer size is right.
+    PlaceAgainWhenFramed = frameGeometry().size() == geometry().size();
+}
+
+void TDiskspanMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (PlaceAgainWhenFramed && frameGeometry().size() != geometry().size()) {
+        PlaceAgainWhenFramed = false;
+        PlaceWindow();
+        PlaceAgainWhenFramed = false;
+    }
 }
 
 void TDiskspanMain::PlaceWindow(int screenWidth, int screenHeight) {

@@ -3,11 +3,13 @@
 
 #include "app/Main.h"
 #include "app/ProgramWindows.h"
+#include "platform/HelpViewer.h"
 #include "platform/ui/Application.h"
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Rootline"));
+    THelpViewer::Instance().SetHelpFile(QString::fromLatin1(kHelpFileName));
 
     // The dialogs belong to the main window, so closing it is closing the
     // last window, which ends the message loop.

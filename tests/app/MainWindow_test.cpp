@@ -1,3 +1,4 @@
+#include "dialogs/Aboutbx.h"
 #include "tests/app/MainFixture.h"
 
 #include <QAction>
@@ -6,7 +7,9 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -70,13 +73,15 @@ TEST(MainWindow, ComponentsStandWhereTheyAreDesigned) {
     EXPECT_EQ(main.StatBar->pos(), QPoint(14, 3));
     EXPECT_EQ(main.Bevel2->x(), 227);
     EXPECT_EQ(main.SizeStateLabel->pos(), QPoint(234, 3));
+    EXPECT_EQ(main.StatBar->text(), "");
+    EXPECT_EQ(main.windowTitle(), "Rootline");
 
     EXPECT_EQ(main.Rootline1->font().family(), "Arial");
     EXPECT_EQ(main.Rootline1->font().pixelSize(), 13);
     EXPECT_EQ(main.Rootline1->BarColor(), clSilver);
     EXPECT_EQ(main.Rootline1->BarTextColor(), clBlack);
     // The view scales its bars to the width it had at the last size change.
-    EXPECT_EQ(main.Rootline1->RecordedClientWidth(), cw - 16);
+    EXPECT_EQ(main.Rootline1->BarAreaWidth(), cw - 16);
 }
 
 TEST(MainWindow, ToolButtonsShowTheirGlyphsAndTips) {
@@ -123,7 +128,7 @@ TEST(MainWindow, CrowdedDriveBarGrowsTheStripUntilWidened) {
     EXPECT_EQ(main.ScrollBox1->height(), 35 + scrollBar);
     EXPECT_EQ(main.ScrollBox1->frameShape(), QFrame::Box);
     EXPECT_EQ(main.Panel1->y(), main.ButtonPanel->geometry().bottom() + 1);
-    EXPECT_EQ(main.Rootline1->RecordedClientWidth(), 284);
+    EXPECT_EQ(main.Rootline1->BarAreaWidth(), 284);
 
     // With its border the box is 2 pixels narrower inside: it must be wider
     // than the buttons to shed it.
@@ -134,7 +139,7 @@ TEST(MainWindow, CrowdedDriveBarGrowsTheStripUntilWidened) {
     EXPECT_EQ(main.ButtonPanel->height(), 35);
     EXPECT_EQ(main.ScrollBox1->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(main.Panel1->y(), main.ButtonPanel->geometry().bottom() + 1);
-    EXPECT_EQ(main.Rootline1->RecordedClientWidth(), 475 - 16);
+    EXPECT_EQ(main.Rootline1->BarAreaWidth(), 475 - 16);
 }
 
 struct CaptionCase {
@@ -210,6 +215,34 @@ TEST(MainWindow, ChoosingFileSizeBeforeAnyReadSetsOnlyTheMarks) {
     ShownProgram program(DrivesOn(1));
     program.Main().ShowFileSizeMnu->trigger();
     EXPECT_EQ(Shown(program.Main()), (ModeShown{smFileSize, false, true, false, "File size"}));
+}
+
+TEST(MainWindow, OpensItsDialogsModally) {
+    ShownProgram program(DrivesOn(1));
+    TDiskspanMain& main = program.Main();
+    const struct {
+        const char* Command;
+        std::function<void()> Give;
+        QDialog* Dialog;
+    } commands[] = {
+        {"Help/About", [&] { main.AboutRootline1->trigger(); }, main.AboutBox},
+        {"Options/Set colors", [&] { main.Setcolors1->trigger(); }, main.SetColorDlg},
+        {"colour button", [&] { QTest::mouseClick(main.ColorBtn, Qt::LeftButton); },
+         main.SetColorDlg},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.Command);
+        QWidget* shown = nullptr;
+        QTimer::singleShot(0, [&] {
+            shown = QApplication::activeModalWidget();
+            if (shown != nullptr)
+                shown->close();
+        });
+        c.Give();
+        QCoreApplication::processEvents(); // the timer has run, opened or not
+        EXPECT_EQ(shown, c.Dialog);
+        EXPECT_EQ(c.Dialog->parentWidget(), &main);
+    }
 }
 
 TEST(MainWindow, ExitClosesTheWindow) {
