@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,7 +34,7 @@ TDirectoryReader::~TDirectoryReader() {
 }
 
 TDirectoryReader::TDirectoryReader(TDirectoryReader&& other) noexcept
-    : fd_(other.fd_), device_(other.device_) {
+    : fd_(other.fd_), device_(other.device_), inode_(other.inode_) {
     other.fd_ = -1;
 }
 
@@ -46,17 +45,30 @@ TDirectoryReader& TDirectoryReader::operator=(TDirectoryReader&& other) noexcept
         }
         fd_ = other.fd_;
         device_ = other.device_;
+        inode_ = other.inode_;
         other.fd_ = -1;
     }
     return *this;
 }
 
-void TDirectoryReader::AllowManyOpenDirectories() {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
+TDirectoryReader TDirectoryReader::Adopt(int fd, const dev_t* device, TOpenResult& result) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        result = TOpenResult::Failed;
+        return {};
     }
+    if (device && status.st_dev != *device) {
+        ::close(fd);
+        result = TOpenResult::OtherDevice;
+        return {};
+    }
+    result = TOpenResult::Opened;
+    TDirectoryReader reader;
+    reader.fd_ = fd;
+    reader.device_ = status.st_dev;
+    reader.inode_ = status.st_ino;
+    return reader;
 }
 
 TDirectoryReader TDirectoryReader::Open(const std::string& linuxPath, TOpenResult& result) {
@@ -65,14 +77,7 @@ TDirectoryReader TDirectoryReader::Open(const std::string& linuxPath, TOpenResul
         result = errno == ENOENT || errno == ENOTDIR ? TOpenResult::NotFound : TOpenResult::Failed;
         return {};
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        ::close(fd);
-        result = TOpenResult::Failed;
-        return {};
-    }
-    result = TOpenResult::Opened;
-    return TDirectoryReader(fd, status.st_dev);
+    return Adopt(fd, nullptr, result);
 }
 
 TDirectoryReader TDirectoryReader::OpenChild(const std::string& name, TOpenResult& result) const {
@@ -87,14 +92,23 @@ TDirectoryReader TDirectoryReader::OpenChild(const std::string& name, TOpenResul
     }
     // Checked again on the open directory: the entry may have been replaced
     // by a mount since it was listed.
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_dev != device_) {
-        ::close(fd);
-        result = TOpenResult::OtherDevice;
+    return Adopt(fd, &device_, result);
+}
+
+TDirectoryReader TDirectoryReader::OpenParent(std::uint64_t device, std::uint64_t inode) const {
+    TOpenResult result{};
+    if (fd_ < 0) {
         return {};
     }
-    result = TOpenResult::Opened;
-    return TDirectoryReader(fd, device_);
+    const int fd = ::openat(fd_, "..", kDirectoryFlags | O_NOFOLLOW);
+    if (fd < 0) {
+        return {};
+    }
+    TDirectoryReader parent = Adopt(fd, nullptr, result);
+    if (parent.Device() != device || parent.Inode() != inode) {
+        return {};
+    }
+    return parent;
 }
 
 void TDirectoryReader::ReadListing(TDirectoryListing& listing) const {

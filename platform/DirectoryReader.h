@@ -51,20 +51,24 @@ public:
     // and a directory on another file system is not opened (OtherDevice).
     TDirectoryReader OpenChild(const std::string& name, TOpenResult& result) const;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    // The directory above this one, when it is still the directory of
+    // `device` and `inode` (it has not been moved meanwhile).
+    TDirectoryReader OpenParent(std::uint64_t device, std::uint64_t inode) const;
 
-    // Every directory on the way down stays open while its subdirectories are
-    // read, so a deep tree needs more descriptors than the usual soft limit
-    // of 1024: this raises the soft limit to the hard one.
-    static void AllowManyOpenDirectories();
+    bool IsOpen() const { return fd_ >= 0; }
+    std::uint64_t Device() const { return device_; }
+    std::uint64_t Inode() const { return inode_; }
 
     // Every entry except "." and ".."; a directory that fails while it is read
     // gives the entries read until then.
     void ReadListing(TDirectoryListing& listing) const;
 
 private:
-    TDirectoryReader(int fd, dev_t device) : fd_(fd), device_(device) {}
+    // Takes the descriptor when it is a directory on `device` (any device
+    // when none is given); closes it otherwise.
+    static TDirectoryReader Adopt(int fd, const dev_t* device, TOpenResult& result);
 
     int fd_ = -1;
     dev_t device_ = 0;
+    ino_t inode_ = 0;
 };

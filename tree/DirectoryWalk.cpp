@@ -4,19 +4,49 @@
 
 #include <algorithm>
 
-TDirectoryWalk::TDirectoryWalk(TDirectoryReader top) : top_(std::move(top)) {
-    TDirectoryReader::AllowManyOpenDirectories();
-}
+namespace {
+
+// Directories kept open on the way down.
+constexpr std::size_t kOpenDirectories = 64;
+
+} // namespace
+
+TDirectoryWalk::TDirectoryWalk(TDirectoryReader top) : top_(std::move(top)) {}
 
 void TDirectoryWalk::Enter(TDirectoryReader directory, std::string name, TWalkStep& step) {
     step.Kind = TWalkStep::TKind::Enter;
     step.Name = std::move(name);
     step.Listing = TDirectoryListing{};
     directory.ReadListing(step.Listing);
-    TFrame frame{std::move(directory), std::move(step.Listing.Subdirectories), 0};
+    TFrame frame;
+    frame.Device = directory.Device();
+    frame.Inode = directory.Inode();
+    frame.Directory = std::move(directory);
+    frame.Subdirectories = std::move(step.Listing.Subdirectories);
     std::sort(frame.Subdirectories.begin(), frame.Subdirectories.end(), NameLess);
     step.Listing.Subdirectories.clear();
     frames_.push_back(std::move(frame));
+    if (frames_.size() > kOpenDirectories) {
+        frames_[frames_.size() - 1 - kOpenDirectories].Directory = TDirectoryReader();
+    }
+}
+
+void TDirectoryWalk::Leave() {
+    TFrame left = std::move(frames_.back());
+    frames_.pop_back();
+    if (frames_.empty()) {
+        return;
+    }
+    // The directory the walk comes back to is opened again even when nothing
+    // is left to read in it: its own parent is opened from it in turn.
+    TFrame& parent = frames_.back();
+    if (!parent.Directory.IsOpen()) {
+        parent.Directory = left.Directory.OpenParent(parent.Device, parent.Inode);
+        // Moved away meanwhile: what is left of it cannot be found again.
+        if (!parent.Directory.IsOpen()) {
+            parent.NextChild = parent.Subdirectories.size();
+        }
+    }
 }
 
 bool TDirectoryWalk::Next(TWalkStep& step) {
@@ -40,7 +70,7 @@ bool TDirectoryWalk::Next(TWalkStep& step) {
             Enter(std::move(child), std::move(name), step);
             return true;
         }
-        frames_.pop_back();
+        Leave();
         step.Kind = TWalkStep::TKind::Leave;
         return true;
     }

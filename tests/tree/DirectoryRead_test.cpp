@@ -130,8 +130,18 @@ TEST_F(DirectoryRead, HardLinksOccupyTheirSpaceOnce) {
     EXPECT_EQ(SizesOf(Child(top, "sub")), (TSizes{0, 3000, 0, 3000}));
 }
 
+// A file of `size` bytes named `name` in the open directory `fd`.
+void PlantFile(int fd, const char* name, off_t size) {
+    const int file = ::openat(fd, name, O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(::ftruncate(file, size), 0);
+    ::close(file);
+}
+
 TEST_F(DirectoryRead, ATreeDeeperThanTheTreeAllowsIsCountedIntoItsDeepestNode) {
     // 300 levels of 20-byte names: the path is longer than any path may be.
+    // Levels 9 and 199 also hold a directory "zz", read after the deep chain
+    // below them, when the walk has come back up that far.
     const std::string name(20, 'd');
     int fd = ::open(temp.Root().c_str(), O_RDONLY | O_DIRECTORY);
     for (int level = 2; level <= 300; ++level) {
@@ -139,28 +149,39 @@ TEST_F(DirectoryRead, ATreeDeeperThanTheTreeAllowsIsCountedIntoItsDeepestNode) {
         const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
         ::close(fd);
         fd = inner;
-        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT, 0644);
-        ASSERT_EQ(::ftruncate(file, 1), 0);
-        ::close(file);
+        PlantFile(fd, "f", 1);
+        if (level == 9 || level == 199) {
+            ASSERT_EQ(::mkdirat(fd, "zz", 0755), 0);
+            const int zz = ::openat(fd, "zz", O_RDONLY | O_DIRECTORY);
+            PlantFile(zz, "g", 1000);
+            ::close(zz);
+        }
     }
     ::close(fd);
-    // Every level holds a descriptor while the levels below are read: more
-    // than a low soft limit allows.
+    // A low limit of open files does not cut the read short.
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     struct rlimit low = saved;
-    low.rlim_cur = 200;
+    low.rlim_cur = 100;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     const std::int16_t result = ReadTemp(512);
     ::setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_EQ(result, 0);
-    EXPECT_EQ(tree.NodeCount(), 256);
-    TOutlineNode* deepest = tree.NodeAt(256);
-    EXPECT_EQ(deepest->Level(), 256);
-    EXPECT_FALSE(deepest->HasChildren());
+
+    EXPECT_EQ(tree.NodeCount(), 258);
+    TOutlineNode* node = tree.NodeAt(1);
+    for (int level = 2; level <= 256; ++level) {
+        ASSERT_NE(node = Child(node, name), nullptr) << level;
+        if (level == 10 || level == 200) {
+            ASSERT_NE(Child(node->Parent(), "zz"), nullptr) << level;
+            EXPECT_EQ(SizesOf(Child(node->Parent(), "zz")), (TSizes{1024, 1000, 1024, 1000}));
+        }
+    }
+    EXPECT_EQ(node->Level(), 256);
+    EXPECT_FALSE(node->HasChildren());
     // Levels 256 to 300 each hold a file of one byte.
-    EXPECT_EQ(SizesOf(deepest), (TSizes{45 * 512, 45, 45 * 512, 45}));
-    EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{0, 0, 299 * 512, 299}));
+    EXPECT_EQ(SizesOf(node), (TSizes{45 * 512, 45, 45 * 512, 45}));
+    EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{0, 0, 299 * 512 + 2048, 299 + 2000}));
 }
 
 TEST_F(DirectoryRead, CancelEmptiesTheTree) {
