@@ -45,6 +45,8 @@ public:
     void FormShow();
     void FormResize();
     void Exit1Click();
+    void FormClose();
+    void Contents1Click();
     void AboutRootline1Click();
     void DoSetColors();
     void ShowAllocatedSizeMnuClick();

@@ -3,6 +3,7 @@
 
 #include "app/Main.h"
 #include "app/WindowPlace.h"
+#include "platform/HelpViewer.h"
 #include "platform/Pictures.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
     QFont systemFont = QApplication::font();
     systemFont.setPixelSize(13);
     setFont(systemFont);
+    SetHelpContext(this, kMainHelpContext);
 
     CreateMenus();
     CreateToolStrip();
@@ -103,7 +105,7 @@ void TDiskspanMain::CreateMenus() {
         Options1->addAction(QStringLiteral("&Set colors"), this, &TDiskspanMain::DoSetColors);
 
     Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
-    Contents1 = Help1->addAction(QStringLiteral("&Contents"));
+    Contents1 = Help1->addAction(QStringLiteral("&Contents"), this, &TDiskspanMain::Contents1Click);
     N2 = Help1->addSeparator();
     AboutRootline1 =
         Help1->addAction(QStringLiteral("&About ..."), this, &TDiskspanMain::AboutRootline1Click);

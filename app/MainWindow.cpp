@@ -6,6 +6,7 @@
 #include "app/SizeText.h"
 #include "dialogs/Aboutbx.h"
 #include "dialogs/Bldwait.h"
+#include "platform/HelpViewer.h"
 #include "platform/ui/Application.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@ QString CaptionText(const std::string& path) {
 void TDiskspanMain::SetDialogs(QDialog* setColorDlg, TAboutBox* aboutBox,
                                TBuildingDlg* buildingDlg) {
     SetColorDlg = setColorDlg;
+    SetHelpContext(SetColorDlg, kMainHelpContext);
     AboutBox = aboutBox;
     BuildingDlg = buildingDlg;
     BuildingDlg->OnCancel = [this] { Rootline1->CancelRead(); };
@@ -80,7 +82,16 @@ void TDiskspanMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    FormClose();
     QWidget::closeEvent(event);
+}
+
+void TDiskspanMain::FormClose() {
+    THelpViewer::Instance().Quit();
+}
+
+void TDiskspanMain::Contents1Click() {
+    THelpViewer::Instance().ShowContents();
 }
 
 void TDiskspanMain::AboutRootline1Click() {
