@@ -32,7 +32,6 @@ QString CaptionText(const std::string& path) {
 void TDiskspanMain::SetDialogs(QDialog* setColorDlg, TAboutBox* aboutBox,
                                TBuildingDlg* buildingDlg) {
     SetColorDlg = setColorDlg;
-    SetHelpContext(SetColorDlg, kMainHelpContext);
     AboutBox = aboutBox;
     BuildingDlg = buildingDlg;
     BuildingDlg->OnCancel = [this] { Rootline1->CancelRead(); };

@@ -117,7 +117,12 @@ QString FindHelpFile(const QString& name, const QString& executableFolder) {
 }
 
 void SetHelpContext(QWidget* window, int context) {
+    // Two help keys on one window would make F1 ambiguous, and neither would
+    // fire: a second call replaces the first.
+    const QString name = QStringLiteral("HelpKey");
+    delete window->findChild<QShortcut*>(name, Qt::FindDirectChildrenOnly);
     auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    key->setObjectName(name);
     key->setContext(Qt::WindowShortcut);
     QObject::connect(key, &QShortcut::activated,
                      [context] { THelpViewer::Instance().ShowContext(context); });

@@ -59,5 +59,5 @@ QString HelpTopicPage(int context);
 QString FindHelpFile(const QString& name, const QString& executableFolder);
 
 // Gives a window its help context: the help key (F1) anywhere in it shows
-// that topic.
+// that topic. A later call replaces the window's context.
 void SetHelpContext(QWidget* window, int context);

@@ -167,7 +167,8 @@ TEST_F(HelpViewerTest, MissingHelpFileIsReportedAndOpensNothing) {
 
 TEST_F(HelpViewerTest, HelpKeyOfAWindowOpensItsTopic) {
     QWidget window;
-    SetHelpContext(&window, kMainHelpContext);
+    SetHelpContext(&window, 99);
+    SetHelpContext(&window, kMainHelpContext); // replaces the first
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
