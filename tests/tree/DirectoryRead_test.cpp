@@ -1,9 +1,11 @@
 #include "PlainOutline.h"
+#include "RandomTrees.h"
 #include "TempTree.h"
 #include "support/ScopedDriveTable.h"
 #include "tree/DirectoryRead.h"
 #include "tree/MemoryListing.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -87,6 +89,47 @@ TEST_F(DirectoryRead, ChildrenAreInNameOrderWithTheirOwnCase) {
                                         "\xe2\x82\xac"}));
 }
 
+// A file of `size` bytes named `name` in the open directory `fd`.
+void PlantFile(int fd, const char* name, off_t size) {
+    const int file = ::openat(fd, name, O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(::ftruncate(file, size), 0);
+    ::close(file);
+}
+
+// Writes a tree held in memory to disk, below the directory `path`.
+void Plant(const std::string& path, const TMemoryDirectory& directory) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0) << path;
+    for (std::size_t i = 0; i < directory.FileSizes.size(); ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "f%zu", i);
+        PlantFile(fd, name, directory.FileSizes[i]);
+    }
+    for (const TMemoryDirectory& sub : directory.Subdirectories) {
+        ASSERT_EQ(::mkdirat(fd, sub.Name.c_str(), 0755), 0) << sub.Name;
+        Plant(path + "/" + sub.Name, sub);
+    }
+    ::close(fd);
+}
+
+TEST_F(DirectoryRead, ReadsADiskTreeAsTheSameTreeHeldInMemory) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        std::mt19937 random(seed);
+        const TMemoryDirectory top = RandomDirectory(random, "", 3, 8);
+        const std::string path = temp.Path(std::to_string(seed));
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        Plant(path, top);
+        ASSERT_EQ(read.ReadLinuxDirectory(path, "top", 4096), 0);
+        TOutlineTree inMemory;
+        TDirectoryRead memoryRead(inMemory);
+        TMemoryListing listing(top);
+        ASSERT_EQ(memoryRead.ReadListings(listing, "top", 4096), 0);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ExpectSameTrees(inMemory, tree);
+    }
+}
+
 TEST_F(DirectoryRead, SumsBothSizesOverTheTree) {
     temp.File("empty", 0);
     temp.File("one", 1);
@@ -128,14 +171,6 @@ TEST_F(DirectoryRead, HardLinksOccupyTheirSpaceOnce) {
     // Every entry has the file's size; its space belongs to the first entry read.
     EXPECT_EQ(SizesOf(top), (TSizes{4096, 6000, 4096, 9000}));
     EXPECT_EQ(SizesOf(Child(top, "sub")), (TSizes{0, 3000, 0, 3000}));
-}
-
-// A file of `size` bytes named `name` in the open directory `fd`.
-void PlantFile(int fd, const char* name, off_t size) {
-    const int file = ::openat(fd, name, O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(file, 0);
-    EXPECT_EQ(::ftruncate(file, size), 0);
-    ::close(file);
 }
 
 TEST_F(DirectoryRead, ATreeDeeperThanTheTreeAllowsIsCountedIntoItsDeepestNode) {
