@@ -1,7 +1,9 @@
+#include "TempTree.h"
 #include "platform/Stream.h"
 #include "support/TreeShape.h"
 #include "tree/Lines.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -235,6 +237,51 @@ TEST(Lines, AddLineOnAnEmptyTree) {
     EXPECT_THROW(AddLine(tooDeep, "  top"), EOutlineError);
     EXPECT_EQ(tooDeep.NodeCount(), 0);
     EXPECT_EQ(TreeShape(tree), Shape{"top"});
+}
+
+} // namespace
+
+namespace {
+
+// The lines rootline-scan writes for a directory, without --bytes.
+std::string ScanOutput(const std::string& directory) {
+    const std::string command =
+        std::string(ROOTLINE_BINARY_DIR) + "/rootline-scan --cluster 4096 '" + directory + "'";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    char buffer[4096];
+    for (std::size_t got; pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, got);
+    }
+    EXPECT_EQ(pipe ? ::pclose(pipe) : -1, 0);
+    return output;
+}
+
+// Each line of a shape up to its size text.
+Shape Names(const Shape& shape) {
+    Shape names;
+    for (const std::string& line : shape) {
+        names.push_back(line.substr(0, line.rfind('\t')));
+    }
+    return names;
+}
+
+TEST(Lines, RootlineScanOutputLoadsBackAsTheTree) {
+    TTempTree disk;
+    for (const char* directory : {"a", "a/b", "a/b/deep", "a/c", "tab\tand\nnewline", "z"}) {
+        disk.Directory(directory);
+    }
+    disk.File("a/b/f", 5000);
+    const std::string output = ScanOutput(disk.Root());
+    TOutlineTree tree;
+    const TLoadResult result = Load(tree, output);
+    ASSERT_EQ(result.error, 0);
+    ASSERT_FALSE(result.shape.empty());
+    const std::string top = Names(result.shape).front();
+    EXPECT_EQ(Names(result.shape),
+              (Shape{top, ".a", "..b", "...deep", "..c", ".tab\\x09and\\x0anewline", ".z"}));
+    EXPECT_EQ(result.shape[2], "..b\t4.9 Kb");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
+#include "TempTree.h"
 #include "platform/Stream.h"
 #include "support/TreeShape.h"
+#include "tree/DirectoryRead.h"
 #include "tree/OutlineStrings.h"
 
 #include <functional>
@@ -45,6 +47,21 @@ TEST(OutlineStrings, LinesAreTheNodesInIndexOrder) {
     strings.SetLineData(2, &data);
     EXPECT_EQ(strings.LineData(2), &data);
     EXPECT_EQ(tree.NodeAt(3)->UserData, &data);
+}
+
+TEST(OutlineStrings, LinesOfATreeReadFromADirectory) {
+    TTempTree disk;
+    disk.Directory("sub");
+    disk.Directory("sub/inner");
+    TOutlineTree tree;
+    TDirectoryRead read(tree);
+    ASSERT_EQ(read.ReadLinuxDirectory(disk.Root(), "c:", 4096), 0);
+    TOutlineStrings strings(tree);
+    EXPECT_EQ(strings.LineCount(), 3);
+    EXPECT_EQ(strings.LineAt(0), tree.NodeAt(1)->Text());
+    EXPECT_EQ(strings.LineAt(0)[0], 'c');
+    EXPECT_EQ(strings.LineAt(1), "\tsub");
+    EXPECT_EQ(strings.LineAt(2), "\t\tinner");
 }
 
 TEST(OutlineStrings, ChangesGoToTheTree) {
