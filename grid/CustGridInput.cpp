@@ -219,6 +219,11 @@ void TCustGrid::HandleMouseDown(TMouseButton button, TShiftState shift, int x, i
                     MoveCurrent(cell.X, cell.Y, true);
                     UpdateEdit();
                 }
+                // An editor this press created counts it too, so that the
+                // very first double click on a cell reaches the editor.
+                if (InplaceEdit != nullptr) {
+                    InplaceEdit->ClickTime = QDateTime::currentMSecsSinceEpoch();
+                }
                 HandleClick();
             } else {
                 GridState_ = gsSelecting;
