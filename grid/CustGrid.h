@@ -3,6 +3,7 @@
 #include "grid/Extents.h"
 #include "grid/GridError.h"
 #include "grid/GridTypes.h"
+#include "platform/Filer.h"
 #include "platform/ui/CustomControl.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ class TInplaceEdit;
 // geometry is recomputed on demand and only walks the cells on screen.
 //
 // Every move of the current cell made by the user ends in HandleClick.
-class TCustGrid : public TCustomControl {
+class TCustGrid : public TCustomControl, public TStoredComponent {
 public:
     explicit TCustGrid(QWidget* parent = nullptr);
     ~TCustGrid() override;
@@ -125,8 +126,12 @@ public:
     std::int32_t InplaceCol() const { return InplaceCol_; }
     std::int32_t InplaceRow() const { return InplaceRow_; }
 
-    // The stored form of the own widths and heights: one entry per column
-    // (row), present only when the array exists and SaveCellExtents is set.
+    // The stored properties "ColWidths" and "RowHeights": lists of one
+    // integer per column (row), written only when the array exists and
+    // SaveCellExtents is set, read back through the setters. A derived grid
+    // adds its own properties after these.
+    void DefineProperties(TFiler& filer) override;
+    // The same lists as values.
     bool StoresColWidths() const { return SaveCellExtents && ColWidths_.Exists(); }
     bool StoresRowHeights() const { return SaveCellExtents && RowHeights_.Exists(); }
     std::vector<int> ColWidthsList() const;

@@ -45,10 +45,16 @@ TEST_F(TableGeometry, PointsMapToTheCellsUnderThem) {
         int X, Y;
         TGridCoord Cell;
     } cases[] = {
-        {10, 10, {0, 0}},   {50, 20, {0, 0}}, // the line gap belongs to the cell before it
-        {51, 21, {1, 1}},   {60, 30, {1, 1}}, {101, 41, {1, 1}}, {102, 42, {2, 2}},
-        {199, 104, {3, 4}}, {-5, 30, {0, 1}}, {300, 60, {4, 2}}, // beyond the last column: the last
-                                                                 // one
+        {10, 10, {0, 0}},
+        {50, 20, {0, 0}}, // the line gap belongs to the cell before it
+        {51, 21, {1, 1}},
+        {60, 30, {1, 1}},
+        {101, 41, {1, 1}},
+        {102, 42, {2, 2}},
+        {199, 104, {3, 4}},
+        {-5, 30, {0, 1}},
+        {300, 60, {4, 2}},  // beyond the last column: the last
+                            // one
         {60, 500, {1, 23}}, // below the view, rows go on as if it were taller
     };
     TGridDrawInfo info;

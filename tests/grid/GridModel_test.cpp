@@ -222,4 +222,29 @@ TEST(GridModel, StoredExtentsAreReadBackThroughTheSetters) {
     EXPECT_FALSE(grid.StoresRowHeights());
 }
 
+TEST(GridModel, OwnExtentsTravelThroughTheStoredForm) {
+    TDemoGrid plain;
+    TMemoryStream empty;
+    WriteComponent(empty, plain);
+
+    TDemoGrid source;
+    source.SetColWidths(1, 90);
+    source.SetRowHeights(4, 7);
+    TMemoryStream stream;
+    WriteComponent(stream, source);
+    EXPECT_GT(stream.Bytes().size(), empty.Bytes().size());
+
+    TDemoGrid target;
+    stream.Rewind();
+    ReadComponent(stream, target);
+    EXPECT_EQ(target.ColWidthsList(), (std::vector<int>{64, 90, 64, 64, 64}));
+    EXPECT_EQ(target.RowHeightsList(), (std::vector<int>{24, 24, 24, 24, 7}));
+
+    TDemoGrid untouched;
+    empty.Rewind();
+    ReadComponent(empty, untouched);
+    EXPECT_FALSE(untouched.HasColWidths());
+    EXPECT_FALSE(untouched.HasRowHeights());
+}
+
 } // namespace
