@@ -237,17 +237,21 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    bool passOn = true;
+    // A hook that fails keeps the key from the line edit.
+    bool passOn = false;
     Guarded([&] {
         std::uint16_t key = VirtualKeyOf(*event);
+        bool keyKept = true;
         if (key != 0) {
             HandleKeyDown(key, ShiftStateOf(*event));
-            passOn = key != 0;
+            keyKept = key != 0;
         }
-        if (char32_t character = CharacterOf(*event)) {
+        char32_t character = CharacterOf(*event);
+        if (character != 0) {
             HandleKeyPress(character);
-            passOn = passOn && character != 0;
+            keyKept = keyKept && character != 0;
         }
+        passOn = keyKept;
     });
     if (passOn && Grid != nullptr) {
         FollowCanEditModify();
