@@ -220,3 +220,26 @@ TEST(InplaceEdit, AFailedStoreStillDetachesAndHidesTheEditor) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(InplaceEdit, AFailedStoreWhileMovingIsShownAndTheKeyGoesNoFurther) {
+    TEditGrid grid;
+    ShowEditable(grid);
+    TInplaceEdit& editor = TypeOnGrid(grid, Qt::Key_Q);
+    grid.FailToStore = true;
+    std::vector<std::string> shown;
+    const TMessageBoxHandler previous = SetMessageBoxHandler(
+        [&](const std::string& text, const std::string&, TMessageButtons, TMessageIcon) {
+            shown.push_back(text);
+            return static_cast<int>(mrOk);
+        });
+    QTest::keyClick(&editor, Qt::Key_Down);
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(shown, std::vector<std::string>{"cannot store"});
+    EXPECT_EQ(grid.InplaceRow(), -1);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.Text(), "q");
+}
+
+} // namespace
