@@ -1,3 +1,5 @@
+#include "app/Main.h"
+#include "app/ProgramWindows.h"
 #include "controls/Colorplt.h"
 #include "controls/DriveBtn.h"
 #include "dialogs/Aboutbx.h"
@@ -5,10 +7,13 @@
 #include "platform/ui/Color.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QSet>
+#include <QTest>
+#include <QToolButton>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -20,6 +25,13 @@
 namespace {
 
 constexpr int kScale = 2;
+
+void SaveArtifact(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("ROOTLINE_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        window.grab().save(folder + "/" + name);
+    }
+}
 
 QImage Grab(QWidget& widget) {
     widget.ensurePolished();
@@ -41,6 +53,27 @@ void ExpectPictureAt(const QImage& grab, QPoint logical, const QString& name) {
         }
     }
     EXPECT_EQ(differing, 0) << name.toStdString() << " is not drawn from its twice-size copy";
+}
+
+// Whether the picture's twice-size copy appears somewhere in the grab, exactly
+// where it is opaque.
+bool ContainsPicture(const QImage& grab, const QString& name) {
+    const QImage picture = PictureImage(name, kScale).convertToFormat(QImage::Format_ARGB32);
+    for (int top = 0; top + picture.height() <= grab.height(); ++top) {
+        for (int left = 0; left + picture.width() <= grab.width(); ++left) {
+            bool same = true;
+            for (int y = 0; same && y < picture.height(); ++y) {
+                for (int x = 0; same && x < picture.width(); ++x) {
+                    const QRgb want = picture.pixel(x, y);
+                    same = qAlpha(want) != 255 || grab.pixel(left + x, top + y) == want;
+                }
+            }
+            if (same) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // A text drawn small and enlarged consists of 2 x 2 blocks of one colour; a
@@ -129,12 +162,41 @@ TEST(ScaledScreen, AboutBoxShowsTheTwiceSizeIcon) {
     ExpectPictureAt(Grab(*icon), {0, 0}, QString::fromLatin1(AboutPictureName));
 }
 
+TEST(ScaledScreen, MainWindowKeepsItsLayoutAndCrispToolGlyphs) {
+    TProgramWindows windows = CreateProgramWindows();
+    TDiskspanMain& main = *windows.DiskspanMain;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    // Laid out in the designed sizes, which the screen then doubles.
+    EXPECT_EQ(main.ButtonPanel->height(), 35);
+    EXPECT_EQ(main.Panel3->height(), 21);
+    const struct {
+        QToolButton* button;
+        const char* glyph;
+    } tools[] = {{main.ColorBtn, "ColorBtnGlyph"},
+                 {main.ToggleShowSize, "ToggleShowSizeGlyph"},
+                 {main.ExitButton, "ExitButtonGlyph"}};
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.glyph);
+        EXPECT_EQ(tool.button->geometry().size(), QSize(25, 25));
+        EXPECT_EQ(tool.button->y(), 5);
+        const QImage grab = Grab(*tool.button);
+        EXPECT_EQ(grab.size(), QSize(50, 50));
+        EXPECT_TRUE(ContainsPicture(grab, QString::fromLatin1(tool.glyph)))
+            << "the glyph is not its twice-size copy";
+    }
+    EXPECT_FALSE(ContainsPicture(Grab(*main.ColorBtn), QStringLiteral("ExitButtonGlyph")));
+    SaveArtifact(main, QStringLiteral("hidpi-main.png"));
+}
+
 } // namespace
 
 // The scale factor has to be in place before the application object exists,
 // so this program brings its own main.
 int main(int argc, char** argv) {
     setenv("QT_SCALE_FACTOR", "2", 1);
+    setenv("ROOTLINE_ARTIFACTS", ROOTLINE_ARTIFACTS, 0);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
