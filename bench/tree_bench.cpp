@@ -1,8 +1,11 @@
 // The tree's operations on synthetic trees of about 10 000, 100 000 and
 // 1 000 000 directories, all six levels deep below the top with at most ten
 // subdirectories each, so that the single lookups meet trees of bounded fanout
-// and depth whatever their size.
+// and depth whatever their size. Where a plain method computes the same (a
+// walk over the rows, inserting each subdirectory in its sorted place) it runs
+// as a peer, and the end of the output gives each peer's time as a multiple.
 
+#include "tests/tree/PlainOutline.h"
 #include "tree/DirectoryRead.h"
 #include "tree/MemoryListing.h"
 #include "tree/OutlineTree.h"
@@ -11,9 +14,12 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,6 +98,24 @@ void WideDirectory(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The same directory read by inserting each subdirectory in its sorted place as
+// it is listed.
+void WideDirectorySortedInserts(benchmark::State& state) {
+    TMemoryDirectory wide;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "d%u", static_cast<unsigned>(i * 2654435761u));
+        wide.Subdirectories.push_back({name, {1}, {}, {}});
+    }
+    for (auto _ : state) {
+        TOutlineTree tree;
+        tree.BeginTreeUpdate();
+        PlainScanDirectory(tree, tree.AddChildAt(0, "top"), wide, 4096);
+        tree.EndTreeUpdate();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void ExpandAll(benchmark::State& state) {
     TOutlineTree tree;
     ReadInto(tree, state.range(0));
@@ -154,6 +178,14 @@ void VisibleRowOf(benchmark::State& state) {
     });
 }
 
+void PlainVisibleRowOf(benchmark::State& state) {
+    LastRowLookup(state, [](TOutlineTree& tree, std::int32_t, TOutlineNode* node) {
+        std::int32_t counter = 0;
+        PlainVisibleRowOf(tree.RootNode(), node, counter);
+        return counter;
+    });
+}
+
 void Sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 }
@@ -173,4 +205,58 @@ BENCHMARK(GetIndex)->Apply(LookupSizes)->Complexity(benchmark::o1);
 BENCHMARK(VisibleNode)->Apply(LookupSizes)->Complexity(benchmark::o1);
 BENCHMARK(VisibleRowOf)->Apply(LookupSizes)->Complexity(benchmark::o1);
 
-BENCHMARK_MAIN();
+// Quadratic: only the smallest size.
+BENCHMARK(WideDirectorySortedInserts)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainVisibleRowOf)->Apply(LookupSizes);
+
+namespace {
+
+// The console output, then each peer's time as a multiple of the tree's own.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    TRatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) {
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const std::pair<const char*, const char*> peers[] = {
+            {"VisibleRowOf", "PlainVisibleRowOf"},
+            {"WideDirectory", "WideDirectorySortedInserts"},
+        };
+        std::printf("\n%-28s%-28s%10s%12s\n", "operation", "peer", "size", "peer / own");
+        for (const auto& [own, peer] : peers) {
+            for (const auto& [name, time] : times_) {
+                const std::string prefix = std::string(own) + "/";
+                if (name.rfind(prefix, 0) != 0) {
+                    continue;
+                }
+                const std::string size = name.substr(prefix.size());
+                const auto peerTime = times_.find(std::string(peer) + "/" + size);
+                if (peerTime != times_.end()) {
+                    std::printf("%-28s%-28s%10s%12.1f\n", own, peer, size.c_str(),
+                                peerTime->second / time);
+                }
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

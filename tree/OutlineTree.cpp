@@ -349,6 +349,10 @@ TOutlineTree::TOrder TOutlineTree::CompareOrder(const TOutlineNode* a,
 // after it: to the last node of the previous sibling's subtree, or the parent.
 // Every node before that keeps its right index.
 TOutlineNode* TOutlineTree::LowerWatermark(TOutlineNode* node) {
+    if (node == root_) {
+        watermark_ = root_;
+        return watermark_;
+    }
     switch (CompareOrder(watermark_, node)) {
     case TOrder::Before:
         break;
@@ -376,10 +380,15 @@ bool TOutlineTree::Reachable(const TOutlineNode* node) const {
 }
 
 void TOutlineTree::RenumberTo(TOutlineNode* target) {
-    if (target == root_ || !Reachable(target)) {
-        watermark_ = target == root_ ? root_ : watermark_;
+    if (target == root_) {
+        watermark_ = root_;
         return;
     }
+    // A node outside the tree (above a zoomed-in top row) gets no number.
+    if (!Reachable(target)) {
+        return;
+    }
+    // Numbers the nodes after the last one known to be right, up to the target.
     TOutlineNode* node = LowerWatermark(target);
     std::int32_t counter = node->index_;
     while ((node = PreorderNext(node))) {

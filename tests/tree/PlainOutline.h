@@ -1,9 +1,15 @@
 #pragma once
 
 // The straightforward methods the tree's faster ones must agree with: walks
-// over every node or every row.
+// over every node or every row, and a read that inserts each subdirectory in
+// its sorted place.
 
+#include "tree/ClusterSize.h"
+#include "tree/MemoryListing.h"
+#include "tree/NameOrder.h"
 #include "tree/OutlineNode.h"
+#include "tree/OutlineTree.h"
+#include "tree/SizeMode.h"
 
 #include <cstdint>
 #include <vector>
@@ -61,4 +67,37 @@ inline std::int32_t PlainVisibleBelow(const TOutlineNode* node) {
         rows += 1 + PlainVisibleBelow(node->ChildAt(i));
     }
     return rows;
+}
+
+// The read as a walk that inserts every subdirectory in its sorted place when
+// the platform lists it, looking for the place from the first child on.
+inline void PlainScanDirectory(TOutlineTree& tree, std::int32_t index,
+                               const TMemoryDirectory& directory, std::int64_t clusterSize) {
+    TOutlineNode* node = tree.NodeAt(index);
+    for (const std::int64_t size : directory.FileSizes) {
+        node->OwnSize[smFileSize] += size;
+        node->OwnSize[smAllocatedSize] += RoundUpToCluster(size, clusterSize);
+    }
+    for (const TMemoryDirectory& sub : directory.Subdirectories) {
+        node = tree.NodeAt(index);
+        std::int32_t added = 0;
+        if (node->HasChildren()) {
+            std::int32_t i = 0;
+            while (i < node->ChildCount() && NameLess(node->ChildAt(i)->Text(), sub.Name)) {
+                ++i;
+            }
+            added = i < node->ChildCount()
+                        ? tree.InsertAt(node->ChildAt(i)->GetIndex(), sub.Name)
+                        : tree.AddSibling(node->ChildAt(i - 1)->GetIndex(), sub.Name);
+        } else {
+            added = tree.AddChildAt(index, sub.Name);
+        }
+        PlainScanDirectory(tree, added, sub, clusterSize);
+        TOutlineNode* child = tree.NodeAt(added);
+        node = tree.NodeAt(index);
+        node->TotalSize[smFileSize] += child->TotalSize[smFileSize];
+        node->TotalSize[smAllocatedSize] += child->TotalSize[smAllocatedSize];
+    }
+    node->TotalSize[smAllocatedSize] += node->OwnSize[smAllocatedSize];
+    node->TotalSize[smFileSize] += node->OwnSize[smFileSize];
 }
