@@ -52,6 +52,9 @@ public:
     std::int32_t LastDescendantIndex();
 
     void SetText(const std::string& text);
+    // Replaces Text without telling the view: for the view's own rebuild of a
+    // label while it paints the row.
+    void ReplaceText(const std::string& text) { text_ = text; }
     void SetExpanded(bool expanded);
     void ExpandAll();
     void CollapseSubtree();
