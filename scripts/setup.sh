@@ -11,7 +11,7 @@ PACKAGES=(
     xvfb xauth x11-utils xdotool imagemagick
     python3
     clang libclang-rt-14-dev
-    hyperfine gdu
+    hyperfine gdu time
     desktop-file-utils
     dbus at-spi2-core python3-gi gir1.2-atspi-2.0
 )
