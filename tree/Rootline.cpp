@@ -222,6 +222,10 @@ void TRootline::SetRowHeight(int height) {
 }
 
 const TBitmap& TRootline::GetGlyph(int slot) {
+    // A slot read while the layout is read counts as one the user set.
+    if (Loading()) {
+        UserGlyphs_ |= SlotBit(slot);
+    }
     return Glyphs_.at(static_cast<std::size_t>(slot));
 }
 

@@ -129,6 +129,13 @@ public:
     // row height, and brings rows and selection in line with the tree.
     void FinishLoading() override;
 
+    // Stored properties (tree/RootlineStored.cpp): the grid's, then "Data",
+    // the one byte of UserGlyphs, stored when any slot was set.
+    void DefineProperties(TFiler& filer) override;
+    void WriteGlyphSet(TStream& stream);
+    void ReadGlyphSet(TStream& stream);
+    bool LoadingFromLayout() const override { return Loading(); }
+
     void NotifyExpanded(std::int32_t index) override;
     void NotifyCollapsed(std::int32_t index) override;
     void HandleSize() override;
