@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BlankRootline.h"
 #include "controls/DriveBtn.h"
+#include "tree/Rootline.h"
 #include "tree/SizeMode.h"
 
 #include <QString>
@@ -21,9 +21,6 @@ class QScrollArea;
 class QToolButton;
 class TAboutBox;
 class TBuildingDlg;
-
-// The outline view of the main window.
-using TMainView = TBlankRootline;
 
 // The size mode's name in the status bar, by mode.
 inline const std::array<QString, 2> SizeModeCaptions = {QStringLiteral("Allocated size"),
@@ -97,7 +94,7 @@ public:
     QFrame* Bevel1;
     QWidget* Panel2;
     QWidget* Panel4;
-    TMainView* Rootline1;
+    TRootline* Rootline1;
     QFrame* Panel3;
     QLabel* StatBar;
     QFrame* Bevel2;

@@ -66,14 +66,17 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
     Panel4 = new QWidget(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
 
-    Rootline1 = new TMainView(this);
+    Rootline1 = new TRootline(this);
     Rootline1->setObjectName(QStringLiteral("Rootline1"));
-    Rootline1->setFont(ArialFont(13));
+    Rootline1->SetFont(ArialFont(13));
     Rootline1->SetBarColor(clSilver);
     Rootline1->SetBarTextColor(clBlack);
+    Rootline1->ItemSeparator().assign(1, '\\');
+    Rootline1->SetScrollBars(ssVertical);
     Rootline1->OnPathChange = [this](QWidget& sender, const std::string& path) {
         Rootline1PathChange(sender, path);
     };
+    Rootline1->FinishLoading();
 
     CreateStatusBar();
 

@@ -59,7 +59,7 @@ void TDiskspanMain::FormShow() {
     // A damaged colour file is shown, but must not leave the window without
     // its drives.
     try {
-        TViewColorsOf<TMainView> colors(*Rootline1);
+        TViewColorsOf<TRootline> colors(*Rootline1);
         LoadColorFile(colors);
     } catch (...) {
         ShowException(std::current_exception());

@@ -15,7 +15,7 @@ TProgramWindows CreateProgramWindows() {
     windows.DiskspanMain = std::make_unique<TDiskspanMain>();
     TDiskspanMain* main = windows.DiskspanMain.get();
     windows.SetColorDlg = new TSetColorDlg(main);
-    windows.SetColorDlg->SetView(std::make_unique<TViewColorsOf<TMainView>>(*main->Rootline1));
+    windows.SetColorDlg->SetView(std::make_unique<TViewColorsOf<TRootline>>(*main->Rootline1));
     windows.AboutBox = new TAboutBox(main);
     windows.BuildingDlg = new TBuildingDlg(main);
     main->SetDialogs(windows.SetColorDlg, windows.AboutBox, windows.BuildingDlg);

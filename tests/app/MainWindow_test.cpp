@@ -81,7 +81,7 @@ TEST(MainWindow, ComponentsStandWhereTheyAreDesigned) {
     EXPECT_EQ(main.Rootline1->BarColor(), clSilver);
     EXPECT_EQ(main.Rootline1->BarTextColor(), clBlack);
     // The view scales its bars to the width it had at the last size change.
-    EXPECT_EQ(main.Rootline1->BarAreaWidth(), cw - 16);
+    EXPECT_EQ(main.Rootline1->BarAreaWidth(), main.Rootline1->ClientWidth());
 }
 
 TEST(MainWindow, ToolButtonsShowTheirGlyphsAndTips) {
@@ -128,7 +128,8 @@ TEST(MainWindow, CrowdedDriveBarGrowsTheStripUntilWidened) {
     EXPECT_EQ(main.ScrollBox1->height(), 35 + scrollBar);
     EXPECT_EQ(main.ScrollBox1->frameShape(), QFrame::Box);
     EXPECT_EQ(main.Panel1->y(), main.ButtonPanel->geometry().bottom() + 1);
-    EXPECT_EQ(main.Rootline1->BarAreaWidth(), 284);
+    EXPECT_EQ(main.Rootline1->width(), 284);
+    EXPECT_EQ(main.Rootline1->BarAreaWidth(), main.Rootline1->ClientWidth());
 
     // With its border the box is 2 pixels narrower inside: it must be wider
     // than the buttons to shed it.
@@ -139,7 +140,8 @@ TEST(MainWindow, CrowdedDriveBarGrowsTheStripUntilWidened) {
     EXPECT_EQ(main.ButtonPanel->height(), 35);
     EXPECT_EQ(main.ScrollBox1->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(main.Panel1->y(), main.ButtonPanel->geometry().bottom() + 1);
-    EXPECT_EQ(main.Rootline1->BarAreaWidth(), 475 - 16);
+    EXPECT_EQ(main.Rootline1->width(), 475 - 16);
+    EXPECT_EQ(main.Rootline1->BarAreaWidth(), main.Rootline1->ClientWidth());
 }
 
 struct CaptionCase {
