@@ -4,6 +4,8 @@
 #include "tests/app/MainFixture.h"
 
 #include <QAction>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -36,6 +38,14 @@ TEST(DriveBar, HasOneButtonPerDriveOfTheTable) {
         EXPECT_FALSE(buttons[i]->Border());
     }
     EXPECT_EQ(program.Main().DriveBarRange(), 140);
+}
+
+void SaveArtifact(const QImage& image, const QString& name) {
+    const QString folder = qEnvironmentVariable("ROOTLINE_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    image.save(folder + "/" + name);
 }
 
 // Runs `check` at the first chance the read gives the event loop, that is
@@ -94,8 +104,10 @@ TEST_F(ReadFixture, ClickReadsTheDriveBehindTheReadingDialog) {
     EXPECT_TRUE(Main.Rootline1->isEnabled());
     ASSERT_NE(TopNode(), nullptr);
     EXPECT_EQ(TopNode()->TotalSize[smFileSize], 3000);
+    EXPECT_EQ(Main.Rootline1->RowCount(), 3); // d: expanded, a and b under it
     EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\");
     EXPECT_EQ(Main.StatBar->text().toStdString(), StatusOf('d'));
+    SaveArtifact(Main.grab().toImage(), "main-window-after-read.png");
     EXPECT_EQ(MarkedDrives(), std::vector<char>{'d'});
     // back in file-size mode after the read
     EXPECT_EQ(Main.Rootline1->SizeMode(), smFileSize);
