@@ -17,7 +17,10 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program and its help: a first `make run` need not wait for the
+# tests and benchmarks to compile.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target rootline
 	$(BUILD_DIR)/rootline
 
 test: build
