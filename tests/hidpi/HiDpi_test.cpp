@@ -3,6 +3,8 @@
 #include "controls/Colorplt.h"
 #include "controls/DriveBtn.h"
 #include "dialogs/Aboutbx.h"
+#include "platform/HelpViewer.h"
+#include "platform/HelpWindow.h"
 #include "platform/Pictures.h"
 #include "platform/ui/Color.h"
 
@@ -13,6 +15,8 @@
 #include <QLabel>
 #include <QSet>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -57,8 +61,8 @@ void ExpectPictureAt(const QImage& grab, QPoint logical, const QString& name) {
 
 // Whether the picture's twice-size copy appears somewhere in the grab, exactly
 // where it is opaque.
-bool ContainsPicture(const QImage& grab, const QString& name) {
-    const QImage picture = PictureImage(name, kScale).convertToFormat(QImage::Format_ARGB32);
+bool ContainsPicture(const QImage& grab, const QImage& twiceSize) {
+    const QImage picture = twiceSize.convertToFormat(QImage::Format_ARGB32);
     for (int top = 0; top + picture.height() <= grab.height(); ++top) {
         for (int left = 0; left + picture.width() <= grab.width(); ++left) {
             bool same = true;
@@ -74,6 +78,10 @@ bool ContainsPicture(const QImage& grab, const QString& name) {
         }
     }
     return false;
+}
+
+bool ContainsPicture(const QImage& grab, const QString& name) {
+    return ContainsPicture(grab, PictureImage(name, kScale));
 }
 
 // A text drawn small and enlarged consists of 2 x 2 blocks of one colour; a
@@ -188,6 +196,32 @@ TEST(ScaledScreen, MainWindowKeepsItsLayoutAndCrispToolGlyphs) {
     }
     EXPECT_FALSE(ContainsPicture(Grab(*main.ColorBtn), QStringLiteral("ExitButtonGlyph")));
     SaveArtifact(main, QStringLiteral("hidpi-main.png"));
+}
+
+TEST(ScaledScreen, HelpPagesShowTheTwiceSizePictures) {
+    THelpViewer& help = THelpViewer::Instance();
+    help.SetHelpFile(QStringLiteral(ROOTLINE_BINARY_DIR "/help/index.html"));
+    help.ShowContext(kMainHelpContext);
+    ASSERT_NE(help.Window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help.Window()));
+    QTextBrowser* browser = help.Window()->Browser();
+    // Each picture with a text beside it that scrolls it into view.
+    const struct {
+        const char* name;
+        const char* besideText;
+    } pictures[] = {{"RootlineMinus", "an opened"},
+                    {"RootlinePlus", "a closed directory"},
+                    {"ColorBtnGlyph", "Opens the Set Colors"}};
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        browser->moveCursor(QTextCursor::Start);
+        ASSERT_TRUE(browser->find(QString::fromLatin1(picture.besideText)));
+        const QImage twiceSize(
+            QStringLiteral(ROOTLINE_BINARY_DIR "/help/%1@2x.png").arg(picture.name));
+        ASSERT_FALSE(twiceSize.isNull());
+        EXPECT_TRUE(ContainsPicture(Grab(*browser->viewport()), twiceSize)) << "not shown crisp";
+    }
+    help.Quit();
 }
 
 } // namespace
