@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -95,7 +96,10 @@ TEST_F(ReadFixture, ClickReadsTheDriveBehindTheReadingDialog) {
                            !Main.ColorBtn->isEnabled() && !Main.ToggleShowSize->isEnabled() &&
                            !Main.Rootline1->isEnabled();
     });
+    // Other programs may write to the drive meanwhile.
+    const std::string statusBefore = StatusOf('d');
     ShownProgram::Click(Program.Button('d'));
+    const std::string statusAfter = StatusOf('d');
 
     EXPECT_TRUE(dialogShown);
     EXPECT_TRUE(commandsDisabled);
@@ -106,7 +110,8 @@ TEST_F(ReadFixture, ClickReadsTheDriveBehindTheReadingDialog) {
     EXPECT_EQ(TopNode()->TotalSize[smFileSize], 3000);
     EXPECT_EQ(Main.Rootline1->RowCount(), 3); // d: expanded, a and b under it
     EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\");
-    EXPECT_EQ(Main.StatBar->text().toStdString(), StatusOf('d'));
+    EXPECT_THAT(Main.StatBar->text().toStdString(),
+                testing::AnyOf(testing::Eq(statusBefore), testing::Eq(statusAfter)));
     SaveArtifact(Main.grab().toImage(), "main-window-after-read.png");
     EXPECT_EQ(MarkedDrives(), std::vector<char>{'d'});
     // back in file-size mode after the read
