@@ -40,7 +40,6 @@ public:
 
     // Handlers (MainWindow.cpp).
     void FormShow();
-    void FormResize();
     void Exit1Click();
     void FormClose();
     void Contents1Click();
@@ -52,6 +51,8 @@ public:
     void Rootline1PathChange(QWidget& sender, const std::string& aPath);
     void SelectSizeMode(TSizeMode mode);
 
+    // Lays out the tool strip for the window's width (MainLayout.cpp).
+    void FormResize();
     // Sizes and places the window on a screen of the given size, or on its own
     // screen (MainLayout.cpp).
     void PlaceWindow();
