@@ -204,10 +204,13 @@ void TRootline::HandleKeyDown(std::uint16_t& key, TShiftState shift) {
 
 void TRootline::HandleKeyPress(char32_t& key) {
     TCustGrid::HandleKeyPress(key);
-    TOutlineNode* node = SelectedNode();
-    if (Reading() || node == RootNode()) {
+    if (Reading() || !RootNode()->HasChildren()) {
         return;
     }
+    // Keys that the platform gives no key code ("+" and "-" off the keypad)
+    // bring no key-down to select the current row's node first: take it now.
+    SelectedItemIndex();
+    TOutlineNode* node = SelectedNode();
     switch (key) {
     case U'+':
         node->SetExpanded(true);
