@@ -329,6 +329,12 @@ void TRootline::PathChanged(const std::string& path) {
 
 // The tree's side.
 
+void TRootline::Repaint() {
+    if (!Tree_->Updating()) {
+        Invalidate();
+    }
+}
+
 void TRootline::RepaintRow(std::int32_t row) {
     if (row >= 0 && row < RowCount()) {
         InvalidateCell(0, row);

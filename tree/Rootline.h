@@ -162,7 +162,8 @@ public:
 
 private:
     // The tree's side.
-    void Repaint() override { Invalidate(); }
+    // Within a bulk change the repaint waits for its end, which repaints anyway.
+    void Repaint() override;
     void RepaintRow(std::int32_t row) override;
     void SelectFromCurrentRow() override;
     void ShowError(const std::exception& error) override;
