@@ -114,6 +114,7 @@ protected:
 private:
     class TReadScope;
 
+    void ReadStoredLayout();
     void CreateMenus();
     void CreateToolStrip();
     void CreateStatusBar();

@@ -3,6 +3,7 @@
 
 #include "app/Main.h"
 #include "app/WindowPlace.h"
+#include "platform/Filer.h"
 #include "platform/HelpViewer.h"
 #include "platform/Pictures.h"
 
@@ -76,7 +77,7 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
     Rootline1->OnPathChange = [this](QWidget& sender, const std::string& path) {
         Rootline1PathChange(sender, path);
     };
-    Rootline1->FinishLoading();
+    ReadStoredLayout();
 
     CreateStatusBar();
 
@@ -84,6 +85,24 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
     resize(394, 492);
     move(129, 82);
     SizeChanged();
+}
+
+// The stored properties of the window's components as the window was
+// designed: only the view stores any, "Data" with the byte 28 (the slots of
+// its own folder glyphs, 2, 3 and 4, which it keeps).
+void TDiskspanMain::ReadStoredLayout() {
+    static const char layout[] = "RLS1"
+                                 "\x09Rootline1"
+                                 "\x04"
+                                 "Data"
+                                 "\x04\x01\x00\x00\x00\x1C"
+                                 "\x00"
+                                 "\x00";
+    TMemoryStream stream(std::string(layout, sizeof layout - 1));
+    // Each component reads its part and then runs its end of loading.
+    ReadLayout(stream, [this](const std::string& name) {
+        return dynamic_cast<TStoredComponent*>(findChild<QObject*>(QString::fromStdString(name)));
+    });
 }
 
 void TDiskspanMain::CreateMenus() {
