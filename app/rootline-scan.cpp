@@ -21,7 +21,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: rootline-scan [--bytes] [--cluster BYTES] PATH\n"
+    "Usage: rootline-scan [--bytes] [--cluster BYTES] [--threads N] PATH\n"
     "\n"
     "Reads the directory PATH and everything below it, as Rootline reads a drive,\n"
     "and writes one line per directory in pre-order: one tab per level below\n"
@@ -33,6 +33,9 @@ const char* const kUsage =
     "                   and the size as the outline shows it (\"4.7 Mb\")\n"
     "  --cluster BYTES  round every file up to allocation units of BYTES for the\n"
     "                   allocated size, instead of measuring the unit of the drive\n"
+    "  --threads N      read directories with N threads ahead of the tree (the\n"
+    "                   default is one per core, up to 16); 1 reads them one\n"
+    "                   at a time\n"
     "  --help           show this text\n"
     "\n"
     "Bytes of a name below 32, byte 127 and the backslash are written as \\x and\n"
@@ -46,9 +49,12 @@ const char* const kUsage =
     "Exit status: 0 when the tree was read, 1 when the read failed, 2 when PATH\n"
     "does not exist or the arguments are wrong.\n";
 
+constexpr std::int64_t kMostThreads = 256;
+
 struct TOptions {
     bool bytes = false;
     std::optional<std::int64_t> clusterSize;
+    std::optional<std::int64_t> threads;
     std::string path;
 };
 
@@ -59,6 +65,11 @@ std::optional<std::int64_t> PositiveNumber(const std::string& text) {
     }
     const std::int64_t value = std::stoll(text);
     return value > 0 ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
+// "--name" alone or "--name=value".
+bool OptionNamed(const std::string& argument, const std::string& name) {
+    return argument == name || argument.rfind(name + "=", 0) == 0;
 }
 
 // Fills `options`; false after writing why the arguments are wrong. `help` is
@@ -72,21 +83,24 @@ bool ParseArguments(int argc, char** argv, TOptions& options, bool& help) {
         }
         if (argument == "--bytes") {
             options.bytes = true;
-        } else if (argument == "--cluster" || argument.rfind("--cluster=", 0) == 0) {
+        } else if (OptionNamed(argument, "--cluster") || OptionNamed(argument, "--threads")) {
+            const bool cluster = OptionNamed(argument, "--cluster");
+            const char* name = cluster ? "--cluster" : "--threads";
             std::string value;
-            if (argument == "--cluster") {
+            if (argument == name) {
                 if (++i == argc) {
-                    std::fprintf(stderr, "rootline-scan: --cluster needs a number of bytes\n");
+                    std::fprintf(stderr, "rootline-scan: %s needs a number\n", name);
                     return false;
                 }
                 value = argv[i];
             } else {
-                value = argument.substr(std::strlen("--cluster="));
+                value = argument.substr(std::strlen(name) + 1);
             }
-            options.clusterSize = PositiveNumber(value);
-            if (!options.clusterSize) {
-                std::fprintf(stderr, "rootline-scan: --cluster %s: not a positive number\n",
-                             value.c_str());
+            std::optional<std::int64_t>& target = cluster ? options.clusterSize : options.threads;
+            target = PositiveNumber(value);
+            if (!target || (!cluster && *target > kMostThreads)) {
+                std::fprintf(stderr, "rootline-scan: %s %s: not a %s\n", name, value.c_str(),
+                             cluster ? "positive number" : "number of threads from 1 to 256");
                 return false;
             }
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "--" &&
@@ -244,6 +258,9 @@ int Run(const TOptions& options) {
     TOutlineTree tree(&errors);
     TProgressLine progress;
     TDirectoryRead read(tree, &progress);
+    if (options.threads) {
+        read.SetReadThreads(static_cast<int>(*options.threads));
+    }
     const std::int64_t clusterSize =
         options.clusterSize ? *options.clusterSize : MeasuredClusterSize(options.path);
     const std::int16_t result =

@@ -111,13 +111,17 @@ TDirectoryReader TDirectoryReader::OpenParent(std::uint64_t device, std::uint64_
     return parent;
 }
 
-void TDirectoryReader::ReadListing(TDirectoryListing& listing) const {
+void TDirectoryReader::ReadListing(TDirectoryListing& listing,
+                                   const std::atomic<bool>* stop) const {
     if (fd_ < 0) {
         return;
     }
     // Large reads: one system call lists a few thousand entries.
     alignas(TLinuxDirent64) static thread_local char buffer[256 * 1024];
     for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            return;
+        }
         const long got = ::syscall(SYS_getdents64, fd_, buffer, sizeof buffer);
         if (got <= 0) {
             return;
@@ -128,6 +132,10 @@ void TDirectoryReader::ReadListing(TDirectoryListing& listing) const {
             const char* name = entry->d_name;
             if (IsDotOrDotDot(name)) {
                 continue;
+            }
+            // A stat may be slow (a network drive): a stop is seen before the next one.
+            if (stop && stop->load(std::memory_order_relaxed)) {
+                return;
             }
             // No automount is triggered: an automount point is a drive of its own.
             struct stat status {};

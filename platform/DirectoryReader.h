@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -60,8 +61,9 @@ public:
     std::uint64_t Inode() const { return inode_; }
 
     // Every entry except "." and ".."; a directory that fails while it is read
-    // gives the entries read until then.
-    void ReadListing(TDirectoryListing& listing) const;
+    // gives the entries read until then. When `stop` is given and becomes
+    // true, the listing ends early, also in the middle of a huge directory.
+    void ReadListing(TDirectoryListing& listing, const std::atomic<bool>* stop = nullptr) const;
 
 private:
     // Takes the descriptor when it is a directory on `device` (any device

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "tree/ClusterSize.h"
 #include "tree/DirectoryWalk.h"
+#include "tree/ParallelWalk.h"
 
 namespace {
 
@@ -15,7 +16,19 @@ TReadHost& SilentReadHost() {
 } // namespace
 
 TDirectoryRead::TDirectoryRead(TOutlineTree& tree, TReadHost* host)
-    : tree_(tree), host_(host ? host : &SilentReadHost()) {}
+    : tree_(tree), host_(host ? host : &SilentReadHost()), readThreads_(DefaultReadThreads()) {}
+
+std::unique_ptr<TListingSource> TDirectoryRead::DiskWalk(TDirectoryReader top) {
+    if (readThreads_ <= 1) {
+        return std::make_unique<TDirectoryWalk>(std::move(top));
+    }
+    // While the next listing is still being read, the window goes on
+    // answering and a cancel reaches the workers at once.
+    return std::make_unique<TParallelWalk>(std::move(top), readThreads_, [this] {
+        host_->PumpMessages(progress_);
+        return !cancelRead_;
+    });
+}
 
 std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
     // A read started from the message pump of a running read would destroy
@@ -39,8 +52,8 @@ std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
     if (result == TDirectoryReader::TOpenResult::NotFound) {
         return -1;
     }
-    TDirectoryWalk walk(std::move(top));
-    return Read(walk, topName);
+    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(top));
+    return Read(*walk, topName);
 }
 
 std::int16_t TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath,
@@ -56,8 +69,8 @@ std::int16_t TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath,
     if (result == TDirectoryReader::TOpenResult::NotFound) {
         return -1;
     }
-    TDirectoryWalk walk(std::move(top));
-    return Read(walk, topName);
+    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(top));
+    return Read(*walk, topName);
 }
 
 std::int16_t TDirectoryRead::ReadListings(TListingSource& source, const std::string& topName,
@@ -93,7 +106,9 @@ std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& top
 
 std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
     TTreeBuilder builder(tree_, clusterSize_);
+    progress_ = {};
     const bool complete = builder.Build(&top, source, [this](const TReadProgress& progress) {
+        progress_ = progress;
         host_->PumpMessages(progress);
         return !cancelRead_;
     });

@@ -6,6 +6,7 @@
 #include "tree/TreeBuilder.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,11 @@ public:
     std::int16_t ReadListings(TListingSource& source, const std::string& topName,
                               std::int64_t clusterSize);
 
+    // Worker threads that read directories ahead of the tree; 1 reads them
+    // one at a time on the calling thread.
+    void SetReadThreads(int threads) { readThreads_ = threads < 1 ? 1 : threads; }
+    int ReadThreads() const { return readThreads_; }
+
     // Asks a running read to stop at its next directory.
     void CancelRead() { cancelRead_ = true; }
     bool CancelRequested() const { return cancelRead_; }
@@ -62,6 +68,7 @@ public:
     void ReportPath();
 
 private:
+    std::unique_ptr<TListingSource> DiskWalk(TDirectoryReader top);
     std::int16_t Read(TListingSource& source, const std::string& topName);
     std::int16_t Build(TListingSource& source, TOutlineNode& top);
     void EndRead();
@@ -71,6 +78,7 @@ private:
     bool cancelRead_ = false;
     bool reading_ = false;
     std::int64_t clusterSize_ = 0;
+    int readThreads_;
     TReadProgress progress_;
 };
 

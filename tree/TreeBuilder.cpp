@@ -61,6 +61,7 @@ void TTreeBuilder::AddFiles(TOutlineNode* node, const TDirectoryListing& listing
             allocated += RoundUpToCluster(file.Size, clusterSize_);
         }
     }
+    progress_.Bytes += bytes;
     node->OwnSize[smFileSize] += bytes;
     node->OwnSize[smAllocatedSize] += allocated;
 }

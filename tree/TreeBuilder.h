@@ -13,6 +13,8 @@
 struct TReadProgress {
     std::int64_t Directories = 0;
     std::int64_t Files = 0;
+    // The file sizes of those files.
+    std::int64_t Bytes = 0;
 };
 
 // Builds the nodes of a walk under a top node and sums their sizes: one node

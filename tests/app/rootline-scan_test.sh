@@ -48,7 +48,7 @@ printf '\ttab\\x09and\\x0anewline\t4.9 Kb\r\n' >> "$work/expected"
 expect_same "label lines" "$work/expected" "$work/labels"
 
 "$scan" --help > "$work/help" || fail "--help exit status $?"
-for word in --bytes --cluster PATH "CR LF" "Exit status"; do
+for word in --bytes --cluster --threads PATH "CR LF" "Exit status"; do
     grep -q -- "$word" "$work/help" || fail "--help does not explain $word"
 done
 
@@ -78,6 +78,16 @@ expect_status 2 1 --cluster 512 "$tree/a/f"
 expect_status 2 1 --cluster 0 "$tree"
 expect_status 2 1 --cluster 512 --frobnicate "$tree"
 expect_status 2 any
+for threads in 0 257 many; do
+    expect_status 2 1 --threads "$threads" "$tree"
+done
+
+# The read with workers gives the lines of the read without them.
+for threads in 1 3 16; do
+    "$scan" --bytes --cluster 2048 --threads "$threads" "$tree" > "$work/threads" ||
+        fail "--threads $threads exit status $?"
+    expect_same "--threads $threads lines" "$work/bytes" "$work/threads"
+done
 
 # A directory that cannot be read: a failed read at the top, a directory
 # without entries below it. Root reads everything, so it becomes nobody.

@@ -1,0 +1,515 @@
+#include "tree/ParallelWalk.h"
+
+#include "platform/OpenFileLimit.h"
+#include "tree/NameOrder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// More threads than this only queue up on the kernel's directory locks.
+constexpr int kMostThreads = 16;
+// Directories a worker takes at once.
+constexpr std::size_t kBatch = 8;
+// The longest stretch without a call of the wait hook while Next waits.
+constexpr auto kWaitSlice = std::chrono::milliseconds(10);
+// How long a destroyed walk waits for its workers before it leaves them to
+// end by themselves.
+constexpr auto kStopGrace = std::chrono::milliseconds(50);
+
+} // namespace
+
+int DefaultReadThreads() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 2, kMostThreads);
+}
+
+// Everything the workers and Next share, under one mutex. Nobody holds the
+// mutex during a system call, so Next never waits on a slow file system.
+struct TParallelWalk::TShared {
+    // A directory from the moment a worker takes it until Next has handed it
+    // over and left it. Its parent outlives it.
+    struct TNode {
+        enum class TState { Reading, Listed, Gone };
+
+        TNode* Parent = nullptr;
+        // Position among the parent's subdirectories, and level below the sentinel.
+        std::uint32_t Index = 0;
+        std::uint32_t Depth = 0;
+        std::string Name;
+        TState State = TState::Reading;
+
+        // Open while subdirectories are still to be opened from it.
+        TDirectoryReader Directory;
+        std::uint64_t Device = 0;
+        std::uint64_t Inode = 0;
+        // Subdirectories not yet opened, and workers opening one through Directory now.
+        std::size_t Unopened = 0;
+        std::size_t Users = 0;
+
+        TDirectoryListing Listing;
+        std::size_t ListingBytes = 0;
+        // In name order; a name moves into its node when a worker takes it.
+        std::vector<std::string> SubdirectoryNames;
+        std::vector<std::unique_ptr<TNode>> Subdirectories;
+        std::size_t NextToTake = 0;
+    };
+
+    // What a worker does outside the mutex for one directory.
+    struct TTask {
+        TNode* Parent = nullptr;
+        TNode* Child = nullptr;
+        // The nearest open directory above, pinned by Users, and the names (with
+        // the identities they had) that lead from it to the parent.
+        TNode* Opener = nullptr;
+        struct THop {
+            std::string Name;
+            std::uint64_t Device;
+            std::uint64_t Inode;
+        };
+        std::vector<THop> Hops;
+        bool Lost = false;
+        TDirectoryReader Directory;
+        TDirectoryReader::TOpenResult Result = TDirectoryReader::TOpenResult::Failed;
+        TDirectoryListing Listing;
+        std::vector<TDirectoryReader> Closing;
+    };
+
+    std::mutex Mutex;
+    std::condition_variable WorkReady;
+    std::condition_variable ListingReady;
+    std::condition_variable WorkersEnded;
+    std::atomic<bool> Stop{false};
+    std::exception_ptr Failure;
+
+    TReadAheadLimits Limits;
+    // Above the top directory: its one subdirectory is the top.
+    TNode Sentinel;
+    TDirectoryReader Top;
+    TNode* TopNode = nullptr;
+
+    // Directories with subdirectories still to take, the one whose next
+    // subdirectory comes first in the walk at the front.
+    std::vector<TNode*> Queue;
+    std::size_t HeldDirectories = 0;
+    std::size_t HeldBytes = 0;
+    std::size_t OpenDirectories = 0;
+    int Running = 0;
+    int Sleeping = 0;
+    // A worker sleeps because the limits hold it back.
+    bool WindowFull = false;
+
+    // The subdirectory Next waits for, which a worker takes past the limits.
+    bool ConsumerWaiting = false;
+    const TNode* AwaitedParent = nullptr;
+    std::size_t AwaitedIndex = 0;
+
+    // Next's own: the directories entered and not yet left, each with the
+    // subdirectory it hands over next.
+    struct TFrame {
+        TNode* Node;
+        std::size_t Next;
+    };
+    std::vector<TFrame> Frames;
+
+    static bool Precedes(const TNode* a, std::size_t ai, const TNode* b, std::size_t bi);
+    static bool QueueLater(const TNode* a, const TNode* b) {
+        return Precedes(b, b->NextToTake, a, a->NextToTake);
+    }
+
+    void Work();
+    TNode* Takeable() const;
+    void Take(TNode* parent, TTask& task);
+    void Read(TTask& task) const;
+    void Publish(TTask& task);
+    void CloseWhenDone(TNode* node, TTask& task);
+    void RequestStop();
+    bool Next(TWalkStep& step, const TWaitHook& whileWaiting);
+    bool Await(std::unique_lock<std::mutex>& lock, const TNode* parent, std::size_t index,
+               const TWaitHook& whileWaiting);
+};
+
+// Whether subdirectory `ai` of `a` comes before subdirectory `bi` of `b` in
+// the walk (pre-order).
+bool TParallelWalk::TShared::Precedes(const TNode* a, std::size_t ai, const TNode* b,
+                                      std::size_t bi) {
+    bool bLifted = false;
+    while (a->Depth > b->Depth) {
+        ai = a->Index;
+        a = a->Parent;
+    }
+    while (b->Depth > a->Depth) {
+        bi = b->Index;
+        b = b->Parent;
+        bLifted = true;
+    }
+    if (a == b) {
+        // Equal positions: one lies below the other, and the one above comes first.
+        return ai != bi ? ai < bi : bLifted;
+    }
+    while (a->Parent != b->Parent) {
+        a = a->Parent;
+        b = b->Parent;
+    }
+    return a->Index < b->Index;
+}
+
+TParallelWalk::TShared::TNode* TParallelWalk::TShared::Takeable() const {
+    if (Queue.empty()) {
+        return nullptr;
+    }
+    TNode* first = Queue.front();
+    const bool room = HeldDirectories < Limits.Directories && HeldBytes < Limits.Bytes;
+    const bool awaited =
+        ConsumerWaiting && first == AwaitedParent && first->NextToTake == AwaitedIndex;
+    return room || awaited ? first : nullptr;
+}
+
+void TParallelWalk::TShared::Take(TNode* parent, TTask& task) {
+    std::pop_heap(Queue.begin(), Queue.end(), QueueLater);
+    const std::size_t index = parent->NextToTake++;
+    if (parent->NextToTake < parent->SubdirectoryNames.size()) {
+        std::push_heap(Queue.begin(), Queue.end(), QueueLater);
+    } else {
+        Queue.pop_back();
+    }
+    auto child = std::make_unique<TNode>();
+    child->Parent = parent;
+    child->Index = static_cast<std::uint32_t>(index);
+    child->Depth = parent->Depth + 1;
+    child->Name = std::move(parent->SubdirectoryNames[index]);
+    task = TTask{};
+    task.Parent = parent;
+    task.Child = child.get();
+    parent->Subdirectories[index] = std::move(child);
+    ++HeldDirectories;
+
+    if (parent == &Sentinel) {
+        TopNode = task.Child;
+        task.Directory = std::move(Top);
+        return;
+    }
+    // A directory closed to save descriptors is reached again by name from
+    // the nearest open one above; the top stays open for that.
+    TNode* opener = parent;
+    std::vector<TNode*> below;
+    while (!opener->Directory.IsOpen()) {
+        if (opener == TopNode) {
+            task.Lost = true;
+            return;
+        }
+        below.push_back(opener);
+        opener = opener->Parent;
+    }
+    ++opener->Users;
+    task.Opener = opener;
+    for (auto it = below.rbegin(); it != below.rend(); ++it) {
+        task.Hops.push_back({(*it)->Name, (*it)->Device, (*it)->Inode});
+    }
+}
+
+void TParallelWalk::TShared::Read(TTask& task) const {
+    using TOpenResult = TDirectoryReader::TOpenResult;
+    if (task.Lost) {
+        task.Result = TOpenResult::NotFound;
+        return;
+    }
+    if (Stop.load(std::memory_order_relaxed)) {
+        return;
+    }
+    if (task.Parent == &Sentinel) {
+        task.Result = task.Directory.IsOpen() ? TOpenResult::Opened : TOpenResult::Failed;
+    } else {
+        const TDirectoryReader* from = &task.Opener->Directory;
+        TDirectoryReader hop;
+        for (const TTask::THop& step : task.Hops) {
+            TOpenResult result{};
+            TDirectoryReader next = from->OpenChild(step.Name, result);
+            // Moved or replaced meanwhile: what lay below it cannot be found again.
+            if (result != TOpenResult::Opened || next.Device() != step.Device ||
+                next.Inode() != step.Inode) {
+                task.Result = TOpenResult::NotFound;
+                return;
+            }
+            hop = std::move(next);
+            from = &hop;
+        }
+        task.Directory = from->OpenChild(task.Child->Name, task.Result);
+    }
+    if (task.Result == TOpenResult::Opened) {
+        task.Directory.ReadListing(task.Listing, &Stop);
+        std::sort(task.Listing.Subdirectories.begin(), task.Listing.Subdirectories.end(), NameLess);
+    }
+}
+
+void TParallelWalk::TShared::CloseWhenDone(TNode* node, TTask& task) {
+    if (node != TopNode && node->Directory.IsOpen() && node->Unopened == 0 && node->Users == 0) {
+        task.Closing.push_back(std::move(node->Directory));
+        --OpenDirectories;
+    }
+}
+
+void TParallelWalk::TShared::Publish(TTask& task) {
+    using TOpenResult = TDirectoryReader::TOpenResult;
+    TNode* parent = task.Parent;
+    TNode* child = task.Child;
+    --parent->Unopened;
+    if (task.Opener) {
+        --task.Opener->Users;
+        CloseWhenDone(task.Opener, task);
+    }
+    CloseWhenDone(parent, task);
+
+    // Gone since it was listed, or a mount point: no node. A directory that
+    // cannot be opened is a node without entries.
+    if (task.Result == TOpenResult::NotFound || task.Result == TOpenResult::OtherDevice) {
+        child->State = TNode::TState::Gone;
+    } else {
+        child->Device = task.Directory.Device();
+        child->Inode = task.Directory.Inode();
+        child->SubdirectoryNames = std::move(task.Listing.Subdirectories);
+        task.Listing.Subdirectories.clear();
+        child->Listing = std::move(task.Listing);
+        const std::size_t count = child->SubdirectoryNames.size();
+        child->Subdirectories.resize(count);
+        child->Unopened = count;
+        std::size_t bytes = child->Listing.FileSizes.size() * sizeof(std::int64_t) +
+                            child->Listing.LinkedFiles.size() * sizeof(TLinkedFile);
+        for (const std::string& name : child->SubdirectoryNames) {
+            bytes += sizeof(std::string) + name.size();
+        }
+        child->ListingBytes = bytes;
+        HeldBytes += bytes;
+        const std::size_t mostOpen =
+            child == TopNode ? OpenDirectories + 1 : Limits.OpenDirectories;
+        if (count > 0 && task.Directory.IsOpen() && OpenDirectories < mostOpen) {
+            child->Directory = std::move(task.Directory);
+            ++OpenDirectories;
+        }
+        if (count > 0) {
+            Queue.push_back(child);
+            std::push_heap(Queue.begin(), Queue.end(), QueueLater);
+            if (Sleeping > 0) {
+                WorkReady.notify_one();
+            }
+        }
+        child->State = TNode::TState::Listed;
+    }
+    if (ConsumerWaiting && AwaitedParent == parent && AwaitedIndex == child->Index) {
+        ListingReady.notify_one();
+    }
+}
+
+void TParallelWalk::TShared::Work() {
+    std::vector<TTask> tasks(kBatch);
+    std::unique_lock lock(Mutex);
+    while (!Stop.load()) {
+        // A few directories at a time, so the mutex is taken less often.
+        std::size_t taken = 0;
+        while (taken < kBatch) {
+            TNode* parent = Takeable();
+            if (!parent) {
+                break;
+            }
+            Take(parent, tasks[taken++]);
+        }
+        if (taken == 0) {
+            WindowFull = WindowFull || !Queue.empty();
+            ++Sleeping;
+            WorkReady.wait(lock);
+            --Sleeping;
+            continue;
+        }
+        // More is waiting: wake another worker to share it.
+        if (Sleeping > 0 && Takeable()) {
+            WorkReady.notify_one();
+        }
+        lock.unlock();
+        std::size_t published = 0;
+        for (std::size_t i = 0; i < taken; ++i) {
+            Read(tasks[i]);
+            // Handed over early when nobody else holds the mutex.
+            if (lock.try_lock()) {
+                while (published <= i) {
+                    Publish(tasks[published++]);
+                }
+                lock.unlock();
+            }
+        }
+        if (published < taken) {
+            lock.lock();
+            while (published < taken) {
+                Publish(tasks[published++]);
+            }
+            lock.unlock();
+        }
+        // Descriptors are closed and memory is freed outside the mutex.
+        for (std::size_t i = 0; i < taken; ++i) {
+            tasks[i] = TTask{};
+        }
+        lock.lock();
+    }
+}
+
+TParallelWalk::TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileWaiting,
+                             TReadAheadLimits limits)
+    : shared_(std::make_shared<TShared>()), whileWaiting_(std::move(whileWaiting)) {
+    TShared& shared = *shared_;
+    // Each worker holds up to three descriptors of its own at a time; the rest
+    // of the process keeps the other half of its limit.
+    const std::size_t files = OpenFileLimit();
+    threads = std::clamp<int>(threads, 1, static_cast<int>(std::max<std::size_t>(1, files / 8)));
+    if (limits.OpenDirectories == 0) {
+        const std::size_t spare = files / 2;
+        const std::size_t used = 3 * static_cast<std::size_t>(threads) + 16;
+        limits.OpenDirectories = std::clamp<std::size_t>(spare > used ? spare - used : 1, 1, 1024);
+    }
+    limits.Directories = std::max<std::size_t>(limits.Directories, 1);
+    shared.Limits = limits;
+    shared.Top = std::move(top);
+    shared.Sentinel.SubdirectoryNames.emplace_back();
+    shared.Sentinel.Subdirectories.resize(1);
+    shared.Sentinel.Unopened = 1;
+    shared.Queue.push_back(&shared.Sentinel);
+    shared.Frames.push_back({&shared.Sentinel, 0});
+
+    shared.Running = threads;
+    workers_.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+        workers_.emplace_back([shared = shared_] {
+            try {
+                shared->Work();
+            } catch (...) {
+                const std::lock_guard lock(shared->Mutex);
+                if (!shared->Failure) {
+                    shared->Failure = std::current_exception();
+                }
+                shared->Stop = true;
+                shared->ListingReady.notify_all();
+                shared->WorkReady.notify_all();
+            }
+            const std::lock_guard lock(shared->Mutex);
+            --shared->Running;
+            shared->WorkersEnded.notify_all();
+        });
+    }
+}
+
+TParallelWalk::~TParallelWalk() {
+    Stop();
+    std::unique_lock lock(shared_->Mutex);
+    const bool ended =
+        shared_->WorkersEnded.wait_for(lock, kStopGrace, [this] { return shared_->Running == 0; });
+    lock.unlock();
+    for (std::thread& worker : workers_) {
+        if (ended) {
+            worker.join();
+        } else {
+            worker.detach();
+        }
+    }
+}
+
+bool TParallelWalk::Next(TWalkStep& step) {
+    return shared_->Next(step, whileWaiting_);
+}
+
+void TParallelWalk::Stop() {
+    shared_->RequestStop();
+}
+
+void TParallelWalk::TShared::RequestStop() {
+    const std::lock_guard lock(Mutex);
+    Stop = true;
+    WorkReady.notify_all();
+}
+
+bool TParallelWalk::TShared::Next(TWalkStep& step, const TWaitHook& whileWaiting) {
+    // Declared before the lock, so freed after it is released.
+    std::unique_ptr<TNode> left;
+    std::unique_lock lock(Mutex);
+    for (;;) {
+        if (Failure) {
+            std::rethrow_exception(Failure);
+        }
+        // Listings cut short by the stop are never handed over.
+        if (Frames.empty() || Stop.load()) {
+            return false;
+        }
+        TFrame& frame = Frames.back();
+        TNode* node = frame.Node;
+        if (frame.Next == node->Subdirectories.size()) {
+            Frames.pop_back();
+            if (node == &Sentinel) {
+                return false;
+            }
+            left = std::move(node->Parent->Subdirectories[node->Index]);
+            step.Kind = TWalkStep::TKind::Leave;
+            step.Name.clear();
+            step.Listing = TDirectoryListing{};
+            return true;
+        }
+        TNode* child = node->Subdirectories[frame.Next].get();
+        if (!child || child->State == TNode::TState::Reading) {
+            if (!Await(lock, node, frame.Next, whileWaiting)) {
+                return false;
+            }
+            continue;
+        }
+        ++frame.Next;
+        --HeldDirectories;
+        HeldBytes -= child->ListingBytes;
+        // Workers held back by the limits wake when a good part is free
+        // again, not at every directory.
+        if (WindowFull && HeldDirectories <= Limits.Directories / 4 * 3 &&
+            HeldBytes <= Limits.Bytes / 4 * 3) {
+            WindowFull = false;
+            WorkReady.notify_all();
+        }
+        if (child->State == TNode::TState::Gone) {
+            node->Subdirectories[child->Index].reset();
+            continue;
+        }
+        step.Kind = TWalkStep::TKind::Enter;
+        step.Name = node == &Sentinel ? std::string() : child->Name;
+        step.Listing = std::move(child->Listing);
+        Frames.push_back({child, 0});
+        return true;
+    }
+}
+
+// Waits for subdirectory `index` of `parent` up to one slice; then the hook
+// runs, without the mutex. False when the walk is to stop.
+bool TParallelWalk::TShared::Await(std::unique_lock<std::mutex>& lock, const TNode* parent,
+                                   std::size_t index, const TWaitHook& whileWaiting) {
+    ConsumerWaiting = true;
+    AwaitedParent = parent;
+    AwaitedIndex = index;
+    // A worker held back by the limits may take it now.
+    if (Sleeping > 0) {
+        WorkReady.notify_one();
+    }
+    const bool ready = ListingReady.wait_for(lock, kWaitSlice, [&] {
+        const TNode* child = parent->Subdirectories[index].get();
+        return Failure || (child && child->State != TNode::TState::Reading);
+    });
+    ConsumerWaiting = false;
+    if (ready || !whileWaiting) {
+        return true;
+    }
+    lock.unlock();
+    const bool keepGoing = whileWaiting();
+    lock.lock();
+    if (!keepGoing) {
+        Stop = true;
+        WorkReady.notify_all();
+    }
+    return keepGoing;
+}
