@@ -8,6 +8,7 @@
 #include "tree/ClusterSize.h"
 #include "tree/DirectoryRead.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -38,10 +39,11 @@ const char* const kUsage =
     "                   at a time\n"
     "  --help           show this text\n"
     "\n"
-    "Bytes of a name below 32, byte 127 and the backslash are written as \\x and\n"
-    "two hex digits, so that every directory stays on one line. Symbolic links are\n"
-    "not followed and other file systems mounted inside PATH are not read; a file\n"
-    "with several hard links occupies its allocated size once.\n"
+    "Bytes of a name below 32, byte 127, the backslash and spaces at the start of a\n"
+    "name are written as \\x and two hex digits, so that every directory stays on\n"
+    "one line at its own depth. Symbolic links are not followed and other file\n"
+    "systems mounted inside PATH are not read; a file with several hard links\n"
+    "occupies its allocated size once.\n"
     "\n"
     "When standard error is a terminal, it shows how many directories and files\n"
     "have been read so far.\n"
@@ -141,13 +143,16 @@ std::int64_t MeasuredClusterSize(const std::string& linuxPath) {
     return DetermineClusterSize(programPath ? *programPath : std::string("c:\\"));
 }
 
-// Every byte that would break a line, and the backslash that starts an escape.
+// Every byte that would break a line, the backslash that starts an escape,
+// and leading spaces, which a reader of the lines would take for indentation.
 std::string Escaped(const std::string& name) {
     std::string out;
     out.reserve(name.size());
-    for (const char c : name) {
+    const std::size_t leadingSpaces = std::min(name.find_first_not_of(' '), name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
         const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127 || c == '\\') {
+        if (code < 32 || code == 127 || c == '\\' || i < leadingSpaces) {
             static const char hex[] = "0123456789abcdef";
             out += "\\x";
             out += hex[code >> 4];

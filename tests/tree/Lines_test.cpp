@@ -269,7 +269,8 @@ Shape Names(const Shape& shape) {
 
 TEST(Lines, RootlineScanOutputLoadsBackAsTheTree) {
     TTempTree disk;
-    for (const char* directory : {"a", "a/b", "a/b/deep", "a/c", "tab\tand\nnewline", "z"}) {
+    for (const char* directory :
+         {"a", "a/b", "a/b/deep", "a/c", "  lead", "tab\tand\nnewline", "z"}) {
         disk.Directory(directory);
     }
     disk.File("a/b/f", 5000);
@@ -279,9 +280,9 @@ TEST(Lines, RootlineScanOutputLoadsBackAsTheTree) {
     ASSERT_EQ(result.error, 0);
     ASSERT_FALSE(result.shape.empty());
     const std::string top = Names(result.shape).front();
-    EXPECT_EQ(Names(result.shape),
-              (Shape{top, ".a", "..b", "...deep", "..c", ".tab\\x09and\\x0anewline", ".z"}));
-    EXPECT_EQ(result.shape[2], "..b\t4.9 Kb");
+    EXPECT_EQ(Names(result.shape), (Shape{top, ".\\x20\\x20lead", ".a", "..b", "...deep", "..c",
+                                          ".tab\\x09and\\x0anewline", ".z"}));
+    EXPECT_EQ(result.shape[3], "..b\t4.9 Kb");
 }
 
 } // namespace
