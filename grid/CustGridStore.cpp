@@ -2,6 +2,7 @@
 #include "grid/CustGrid.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -13,11 +14,17 @@ void WriteList(TWriter& writer, const std::vector<int>& values) {
     writer.WriteListEnd();
 }
 
+// Widths and heights are 16-bit: a value outside would turn into another
+// one, so it fails the read instead.
 std::vector<int> ReadList(TReader& reader) {
     std::vector<int> values;
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
-        values.push_back(reader.ReadInteger());
+        const std::int32_t value = reader.ReadInteger();
+        if (value < INT16_MIN || value > INT16_MAX) {
+            throw EStreamError("Invalid property value");
+        }
+        values.push_back(value);
     }
     reader.ReadListEnd();
     return values;
