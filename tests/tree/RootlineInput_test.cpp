@@ -342,3 +342,29 @@ TEST(RootlineSelection, SelectingFollowsVisibleNodesAndRefusesBadIndices) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RootlineKeys, InputDuringAReadLeavesTheTreeBeingBuiltAlone) {
+    TRootlineWindow window;
+    TRootline& view = window.View();
+    bool sent = false;
+    view.OnReadProgress = [&](const TReadProgress& progress) {
+        if (!sent && progress.Directories > 3) {
+            sent = true;
+            // Each of these would expand a subdirectory of the finished tree.
+            QTest::keyClick(&view, Qt::Key_Asterisk, Qt::KeypadModifier | Qt::ControlModifier);
+            QTest::keyClicks(&view, "*");
+            ClickRow(view, Qt::RightButton, 0);
+        }
+    };
+    ASSERT_EQ(window.Read(SmallDrive()), 0);
+    ASSERT_TRUE(sent);
+    // As after any read: the top expanded, its subdirectories collapsed.
+    EXPECT_EQ(view.RowCount(), 4);
+    EXPECT_FALSE(Alpha(view)->Expanded());
+    EXPECT_EQ(view.ZoomParent(), nullptr);
+    EXPECT_EQ(window.Paths, std::vector<std::string>{"c:\\"});
+}
+
+} // namespace
