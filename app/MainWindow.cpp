@@ -3,6 +3,7 @@
 
 #include "app/ColorFile.h"
 #include "app/Main.h"
+#include "app/ReadProgressText.h"
 #include "app/SizeText.h"
 #include "dialogs/Aboutbx.h"
 #include "dialogs/Bldwait.h"
@@ -35,10 +36,11 @@ void TDiskspanMain::SetDialogs(QDialog* setColorDlg, TAboutBox* aboutBox,
     AboutBox = aboutBox;
     BuildingDlg = buildingDlg;
     BuildingDlg->OnCancel = [this] { Rootline1->CancelRead(); };
-    Rootline1->OnReadProgress = [this](const TReadProgress& progress) {
-        BuildingDlg->SetProgressText(QStringLiteral("%1 directories, %2 files")
-                                         .arg(progress.Directories)
-                                         .arg(progress.Files));
+    // From the counts the read keeps anyway, a few times a second.
+    Rootline1->OnReadProgress = [this,
+                                 pace = TProgressPace()](const TReadProgress& progress) mutable {
+        if (pace.Due(TProgressPace::TClock::now()))
+            BuildingDlg->SetProgressText(QString::fromStdString(ReadProgressText(progress)));
     };
 }
 

@@ -34,8 +34,10 @@ TBuildingDlg::TBuildingDlg(QWidget* parent)
     // Room for the progress line, inside the bevel under the first line.
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
+    // Smaller than the dialog's font, so that the counts of a huge drive fit.
     QFont lineFont = font;
     lineFont.setBold(false);
+    lineFont.setPixelSize(9);
     Label2->setFont(lineFont);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label2->setGeometry(10, 40, 199, 15);

@@ -21,7 +21,7 @@ public:
     std::function<void()> OnCancel;
 
     // A line under "Reading directories ..." for how far the read has come
-    // ("1234 directories, 56789 files, 1.2 Gb"); empty at first. A text too
+    // ("1234 dirs, 56789 files, 1.2 Gb"); empty at first. A text too
     // wide for the dialog is cut short with an ellipsis.
     void SetProgressText(const QString& text);
 
