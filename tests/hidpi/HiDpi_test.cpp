@@ -7,6 +7,8 @@
 #include "platform/HelpWindow.h"
 #include "platform/Pictures.h"
 #include "platform/ui/Color.h"
+#include "tree/RootlineFixtures.h"
+#include "tree/RootlineWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -198,6 +200,28 @@ TEST(ScaledScreen, MainWindowKeepsItsLayoutAndCrispToolGlyphs) {
     SaveArtifact(main, QStringLiteral("hidpi-main.png"));
 }
 
+// The help's copies of the pictures have their bottom-left colour made
+// transparent, as the view draws the folder glyphs.
+QImage HelpPicture(const char* name) {
+    return QImage(QStringLiteral(ROOTLINE_BINARY_DIR "/help/%1@2x.png").arg(name));
+}
+
+TEST(ScaledScreen, OutlineViewDrawsCrispGlyphsAndScaledTexts) {
+    TRootlineWindow window(400, 100);
+    ASSERT_EQ(window.Read(SmallDrive()), 0);
+    const QImage grab = Grab(window.View());
+    for (const char* glyph : {"RootlineMinus", "RootlinePlus", "RootlineLeaf"}) {
+        const QImage picture = HelpPicture(glyph);
+        ASSERT_FALSE(picture.isNull()) << glyph;
+        EXPECT_TRUE(ContainsPicture(grab, picture)) << glyph << " is not drawn crisp";
+    }
+    // The top row's name and size, right of its glyph.
+    const QRect texts(30 * kScale, 0, 150 * kScale, 16 * kScale);
+    const QRect ink = Ink(grab, texts, grab.pixel(texts.right(), texts.bottom()));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_FALSE(MadeOfDoubledPixels(grab, ink)) << "the texts were drawn small and enlarged";
+}
+
 TEST(ScaledScreen, HelpPagesShowTheTwiceSizePictures) {
     THelpViewer& help = THelpViewer::Instance();
     help.SetHelpFile(QStringLiteral(ROOTLINE_BINARY_DIR "/help/index.html"));
@@ -216,8 +240,7 @@ TEST(ScaledScreen, HelpPagesShowTheTwiceSizePictures) {
         SCOPED_TRACE(picture.name);
         browser->moveCursor(QTextCursor::Start);
         ASSERT_TRUE(browser->find(QString::fromLatin1(picture.besideText)));
-        const QImage twiceSize(
-            QStringLiteral(ROOTLINE_BINARY_DIR "/help/%1@2x.png").arg(picture.name));
+        const QImage twiceSize = HelpPicture(picture.name);
         ASSERT_FALSE(twiceSize.isNull());
         EXPECT_TRUE(ContainsPicture(Grab(*browser->viewport()), twiceSize)) << "not shown crisp";
     }
