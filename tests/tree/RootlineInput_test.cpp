@@ -1,9 +1,11 @@
 #include "RootlineFixtures.h"
 #include "RootlineWindow.h"
 #include "platform/ui/Application.h"
+#include "support/TreeShape.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -365,6 +367,97 @@ TEST(RootlineKeys, InputDuringAReadLeavesTheTreeBeingBuiltAlone) {
     EXPECT_FALSE(Alpha(view)->Expanded());
     EXPECT_EQ(view.ZoomParent(), nullptr);
     EXPECT_EQ(window.Paths, std::vector<std::string>{"c:\\"});
+}
+
+} // namespace
+
+namespace {
+
+TMemoryDirectory RandomDirectory(std::mt19937& random, const std::string& name, int depth) {
+    TMemoryDirectory directory = Dir(name, {static_cast<std::int64_t>(random() % 100000)});
+    const int children = depth == 0 ? 0 : static_cast<int>(random() % 5);
+    for (int i = 0; i < children; ++i) {
+        directory.Subdirectories.push_back(
+            RandomDirectory(random, name.substr(0, 1) + std::to_string(i) + name, depth - 1));
+    }
+    return directory;
+}
+
+// What must hold after any input: a sound tree, one row per visible node,
+// the current row among them, a visible selected node and the reported path
+// of the top row.
+std::string BrokenViewState(TRootlineWindow& window) {
+    TRootline& view = window.View();
+    if (const std::string broken = BrokenInvariant(view.Tree()); !broken.empty()) {
+        return broken;
+    }
+    if (view.RowCount() != std::max(1, view.RootNode()->VisibleBelow())) {
+        return "row count " + std::to_string(view.RowCount());
+    }
+    if (view.Row() < 0 || view.Row() >= view.RowCount()) {
+        return "current row " + std::to_string(view.Row());
+    }
+    for (TOutlineNode* node = view.SelectedNode()->Parent(); node; node = node->Parent()) {
+        if (!node->Expanded()) {
+            return "hidden selection " + view.SelectedNode()->Name();
+        }
+    }
+    if (window.Paths.back() != ReportedPath(view.Tree())) {
+        return "reported " + window.Paths.back();
+    }
+    return {};
+}
+
+TEST(RootlineInput, RandomInputKeepsRowsSelectionAndTreeInStep) {
+    std::mt19937 random(20261222);
+    TRootlineWindow window(400, 200);
+    TRootline& view = window.View();
+    ASSERT_EQ(window.Read(RandomDirectory(random, "c:", 5)), 0);
+    ASSERT_GT(view.Tree().NodeCount(), 20);
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_Home, Qt::NoModifier},      {Qt::Key_End, Qt::NoModifier},
+        {Qt::Key_Up, Qt::NoModifier},        {Qt::Key_Down, Qt::NoModifier},
+        {Qt::Key_Left, Qt::NoModifier},      {Qt::Key_Right, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier},    {Qt::Key_Up, Qt::ControlModifier},
+        {Qt::Key_Down, Qt::ControlModifier}, {Qt::Key_PageDown, Qt::NoModifier},
+        {Qt::Key_Plus, Qt::NoModifier},      {Qt::Key_Minus, Qt::NoModifier},
+        {Qt::Key_Asterisk, Qt::NoModifier}};
+    const TBeepCounter quiet;
+    std::string last = "read";
+    for (int step = 0; step < 600; ++step) {
+        const int visible = std::min(view.RowCount() - view.TopRow(), 9);
+        const std::int32_t row = view.TopRow() + static_cast<std::int32_t>(random() % visible);
+        switch (random() % 4) {
+        case 0: {
+            const auto& [key, modifiers] = keys[random() % keys.size()];
+            QTest::keyClick(&view, key, modifiers);
+            last = "key " + std::to_string(key);
+            break;
+        }
+        case 1:
+            ClickRow(view, Qt::RightButton, row);
+            last = "right click on row " + std::to_string(row);
+            break;
+        case 2:
+            ClickRow(view, Qt::LeftButton, row);
+            last = "click on row " + std::to_string(row);
+            break;
+        default:
+            ClickRow(view, Qt::LeftButton, row);
+            QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                               QPoint(60, (row - view.TopRow()) * RowHeight + 10));
+            last = "double click on row " + std::to_string(row);
+            break;
+        }
+        // Painting maps every shown row to its node.
+        if (step % 25 == 0) {
+            window.Grab();
+        }
+        const std::string broken = BrokenViewState(window);
+        ASSERT_EQ(broken, "") << "step " << step << ", " << last;
+    }
+    // The walk went in and out of zooms.
+    EXPECT_GT(window.Paths.size(), 10u);
 }
 
 } // namespace
