@@ -16,8 +16,19 @@ endif()
 # the data folder must stand beside the binary folder.
 install(DIRECTORY ${ROOTLINE_HELP_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/rootline/help)
 
-install(FILES ${PROJECT_SOURCE_DIR}/resources/rootline.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The menu entry starts the program by its full path, so that it works also
+# where the binary folder is not on the PATH (~/.local/bin). The path is known
+# only when installing, so the entry is written then, straight into place.
+install(CODE "
+    set(bindir \"${CMAKE_INSTALL_BINDIR}\")
+    if(NOT IS_ABSOLUTE \"\${bindir}\")
+        set(bindir \"\${CMAKE_INSTALL_PREFIX}/\${bindir}\")
+    endif()
+    set(ROOTLINE_EXEC \"\${bindir}/rootline\")
+    set(entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/rootline.desktop\")
+    message(STATUS \"Installing: \${entry}\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/resources/rootline.desktop.in\" \"\${entry}\" @ONLY)
+")
 
 # The program's icon at the desktop's usual sizes, from its own pictures.
 set(icon_dir ${PROJECT_BINARY_DIR}/icons)
@@ -44,7 +55,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "See where the space on a drive goes")
 set(CPACK_PACKAGE_DESCRIPTION "Rootline reads a drive's whole directory tree and shows it as an outline of directories with their sizes and proportional bars, in file size or in allocated size. rootline-scan writes the same tree as text.")
 set(CPACK_PACKAGE_CONTACT "Rootline developers <rootline@localhost>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Installed as into /usr under a staging DESTDIR, so that paths written while
+# installing (the menu entry's) name /usr.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
