@@ -13,7 +13,7 @@ PACKAGES=(
     clang libclang-rt-14-dev
     hyperfine gdu time
     desktop-file-utils
-    dbus at-spi2-core python3-gi gir1.2-atspi-2.0
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 missing=()

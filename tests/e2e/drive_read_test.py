@@ -55,7 +55,7 @@ def check(condition, reason):
 def preflight():
     if os.geteuid() != 0:
         skip("needs root for a private mount namespace")
-    for tool, package in [("unshare", "util-linux"), ("dbus-run-session", "dbus"),
+    for tool, package in [("unshare", "util-linux"), ("dbus-run-session", "dbus-daemon"),
                           ("Xvfb", "xvfb"), ("xdotool", "xdotool"),
                           ("import", "imagemagick"), ("convert", "imagemagick")]:
         if shutil.which(tool) is None:
