@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang in build-fuzz/ and runs the LoadLines
-# target for a bounded time (default 60 seconds) over a copy of its corpus.
+# Builds the fuzz targets with clang in build-fuzz/ and runs each for a
+# bounded time (default 60 seconds) over a copy of its corpus:
+#   fuzz_lines   LoadLines on any bytes
+#   fuzz_layout  a stored layout read from any bytes
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 
@@ -12,8 +14,10 @@ CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Releas
 cmake --build "$build" -j "${JOBS:-6}"
 
 # New inputs found go to a scratch copy; the committed corpus stays small.
-work="$build/corpus-lines"
-mkdir -p "$work"
-cp -n "$root"/fuzz/corpus/lines/* "$work"/ 2>/dev/null || true
-"$build/fuzz_lines" -max_total_time="$seconds" -max_len=40000 -timeout=10 \
-    -print_final_stats=1 "$work"
+for target in lines layout; do
+    work="$build/corpus-$target"
+    mkdir -p "$work"
+    cp -n "$root/fuzz/corpus/$target"/* "$work"/ 2>/dev/null || true
+    "$build/fuzz_$target" -max_total_time="$seconds" -max_len=40000 -timeout=10 \
+        -print_final_stats=1 "$work"
+done
