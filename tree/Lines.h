@@ -17,7 +17,8 @@ class TStream;
 // Replaces the tree by the one the lines describe, read in blocks of 4096
 // bytes. A line indented more than one level deeper than the line before it,
 // or less than the top, raises EOutlineError FileLoadError; a block without a
-// line end raises LineTooLong. Either way the nodes read before stay.
+// line end raises LineTooLong; a line deeper than the tree's depth limit
+// raises MaximumDepthExceeded. In every case the nodes read before stay.
 void LoadLines(TOutlineTree& tree, TStream& stream);
 
 // Writes every node below the root, one write of the stream per line. A CR or
