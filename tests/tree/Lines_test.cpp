@@ -62,6 +62,15 @@ std::string Save(TOutlineTree& tree) {
 }
 
 TEST(Lines, LoadReadsTheLineForm) {
+    // One level deeper per line, past the 256 levels the tree allows.
+    std::string deep;
+    Shape deepShape;
+    for (std::size_t level = 0; level < 260; ++level) {
+        deep += Repeat('\t', level) + "d\r\n";
+        if (level < 256) {
+            deepShape.push_back(Repeat('.', level) + "d");
+        }
+    }
     // A CR at the last byte of a block: its LF opens the next block.
     const std::string crAtBlockEnd = "A\r\n" + Repeat('a', 4092) + "\r\nB\r\n";
     struct Case {
@@ -106,6 +115,7 @@ TEST(Lines, LoadReadsTheLineForm) {
         {"5000 bytes without CR", "A\r\n" + Repeat('x', 5000), {"A"}, EOutlineError::LineTooLong},
         {"a line across the block boundary", NumberedLines(1000), NumberedShape(1000), 0},
         {"CR LF split by the block boundary", crAtBlockEnd, {"A", Repeat('a', 255), "B"}, 0},
+        {"deeper than the tree allows", deep, deepShape, EOutlineError::MaximumDepthExceeded},
         {"a 26 after the last CR of a full block",
          "A\r\n" + Repeat('x', 4000) + "\x1A" + Repeat('y', 200),
          {"A", Repeat('x', 255)},
