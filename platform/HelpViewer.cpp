@@ -4,11 +4,13 @@
 #include "platform/Paths.h"
 #include "platform/ui/Application.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QScreen>
 #include <QShortcut>
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +26,22 @@ struct TTopic {
 constexpr TTopic kTopics[] = {
     {kMainHelpContext, "window.html"},
 };
+
+// Beside the window the help was asked from, where the screen has room for
+// it, so that the help does not hide what it explains.
+void PlaceBeside(QWidget& help, const QWidget* asking) {
+    if (asking == nullptr || asking->screen() == nullptr) {
+        return;
+    }
+    const QRect room = asking->screen()->availableGeometry();
+    const QRect beside = asking->frameGeometry();
+    const int width = help.frameGeometry().width();
+    if (beside.right() + 1 + width <= room.right() + 1) {
+        help.move(beside.right() + 1, beside.top());
+    } else if (beside.left() - width >= room.left()) {
+        help.move(beside.left() - width, beside.top());
+    }
+}
 
 QString ExecutableFolder() {
     return QFileInfo(QString::fromStdString(ExecutableLinuxPath())).absolutePath();
@@ -75,6 +93,7 @@ void THelpViewer::Show(const QString& topic) {
     }
     if (!window_) {
         window_ = std::make_unique<THelpWindow>(contents);
+        PlaceBeside(*window_, QApplication::activeWindow());
     }
     const QString page =
         topic.isEmpty() ? contents : QFileInfo(contents).absoluteDir().filePath(topic);

@@ -177,6 +177,19 @@ TEST_F(HelpViewerTest, HelpKeyOfAWindowOpensItsTopic) {
     EXPECT_EQ(ShownPage(), "window.html");
 }
 
+TEST_F(HelpViewerTest, OpensBesideTheWindowItWasAskedFrom) {
+    QWidget window;
+    window.setGeometry(20, 20, 150, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    viewer().ShowContents();
+    ASSERT_NE(viewer().Window(), nullptr);
+    EXPECT_EQ(viewer().Window()->frameGeometry().left(), window.frameGeometry().right() + 1);
+    EXPECT_EQ(viewer().Window()->frameGeometry().top(), window.frameGeometry().top());
+}
+
 // F1 in a modal dialog: the help window must take input although the dialog
 // blocks every other window of the program.
 TEST_F(HelpViewerTest, HelpFromAModalDialogTakesInput) {
