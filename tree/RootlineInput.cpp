@@ -251,7 +251,17 @@ void TRootline::HandleMouseDown(TMouseButton button, TShiftState shift, int x, i
     FinishZoom();
 }
 
+// Only a directory with subdirectories below the top row can become the top row.
 void TRootline::ZoomIn(TOutlineNode& node) {
+    TOutlineNode* top = Tree_->TopNode();
+    if (!top || &node == top || !node.HasChildren()) {
+        return;
+    }
+    for (TOutlineNode* p = node.Parent(); p != top; p = p->Parent()) {
+        if (!p || p == RootNode()) {
+            return;
+        }
+    }
     Tree_->ZoomIn(&node);
 }
 

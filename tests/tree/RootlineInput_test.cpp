@@ -461,3 +461,29 @@ TEST(RootlineInput, RandomInputKeepsRowsSelectionAndTreeInStep) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RootlineZoom, ZoomInRefusesNodesThatCannotBecomeTheTopRow) {
+    TRootlineWindow window;
+    TRootline& view = window.View();
+    ASSERT_EQ(window.Read(SmallDrive()), 0);
+    TOutlineNode* top = view.Tree().TopNode();
+    TOutlineNode* omega = Omega(view);
+    ClickRow(view, Qt::RightButton, 2); // into omega; c: now lies above the top row
+    ASSERT_EQ(view.Tree().TopNode(), omega);
+    const struct {
+        const char* Name;
+        TOutlineNode* Node;
+    } cases[] = {{"the top row itself", omega},
+                 {"a directory without subdirectories", Child(omega, 0)},
+                 {"a directory above the top row", top},
+                 {"one beside the top row", Alpha(view)}};
+    for (const auto& c : cases) {
+        view.ZoomIn(*c.Node);
+        EXPECT_EQ(view.Tree().TopNode(), omega) << c.Name;
+        EXPECT_EQ(BrokenInvariant(view.Tree()), "") << c.Name;
+    }
+}
+
+} // namespace
