@@ -170,10 +170,8 @@ class Program:
                 return window
         return None
 
-    @staticmethod
-    def extents(node):
-        from gi.repository import Atspi
-        e = node.get_extents(Atspi.CoordType.SCREEN)
+    def extents(self, node):
+        e = node.get_extents(self.Atspi.CoordType.SCREEN)
         return e.x, e.y, e.width, e.height
 
     def status_labels(self):
@@ -224,10 +222,15 @@ def press_keys(display, *keys):
     window = xdotool("search", "--name", "^Rootline - ", display=display).split()[0]
     xdotool("windowfocus", "--sync", window, display=display)
     for key in keys:
-        # The last key may end the program before xdotool lets go of it.
-        subprocess.run(["xdotool", "key", "--window", window, key], capture_output=True,
-                       env=dict(os.environ, DISPLAY=display))
+        send_key(window, key, display)
         time.sleep(0.3)
+
+
+def send_key(window, key, display):
+    # A key that closes its window (Return in a dialog, x for File/Exit) may
+    # make xdotool fail on the release; what the key did is checked instead.
+    subprocess.run(["xdotool", "key", "--window", window, key], capture_output=True,
+                   env=dict(os.environ, DISPLAY=display))
 
 
 def screenshot(name, display):
@@ -342,8 +345,13 @@ def steps(program, process, drive, display):
     # Placed for a 1024 x 768 screen, and no window manager to move it.
     placed = (167, 57, 522, 653)
     seen = []
-    program.wait_for(lambda: f"the window placed at {placed}, seen {seen[-3:]}", lambda: seen.append(
-        program.extents(program.main_window())) or seen[-1] == placed, timeout=15)
+
+    def is_placed():
+        seen.append(program.extents(program.main_window()))
+        return seen[-1] == placed
+
+    program.wait_for(lambda: f"the window placed at {placed}, seen {seen[-3:]}", is_placed,
+                     timeout=15)
     x, y, width, height = placed
 
     buttons = program.wait_for("the drive bar", program.drive_buttons)
@@ -382,7 +390,8 @@ def steps(program, process, drive, display):
     big_top, big_bottom, big_length = bars[0]
     check(big_length > view[2] // 2, f"big's bar is {big_length} of {view[2]} pixels")
     check(picture.count(BAR_TEXT, big_top, big_bottom) > 10, "no bar text on big's bar")
-    check(picture.count(TEXT, 0, big_top - 1) > 10, "the drive's row has no text in the text colour")
+    check(picture.count(TEXT, 0, big_top - 1) > 10,
+          "the drive's row has no text in the text colour")
     check(picture.count(TEXT, big_bottom + 1) > 10, "small's row has no text in the text colour")
     check(picture.count(TEXT, big_top, big_bottom) == 0, "text colour on big's bar")
     check(picture.count(WINDOW) > picture.width * picture.height // 2, "no window colour")
@@ -427,7 +436,7 @@ def steps(program, process, drive, display):
     dialog = program.wait_for("the Set Colors dialog", lambda: xdotool(
         "search", "--onlyvisible", "--name", "^Set Colors$", display=display).split())[0]
     xdotool("windowfocus", "--sync", dialog, display=display)
-    xdotool("key", "--window", dialog, "Return", display=display)
+    send_key(dialog, "Return", display)
     program.wait_for("the saved colour file", lambda: os.path.exists(saved))
     with open(saved, "rb") as f:
         check(f.read() == COLOUR_FILE, "the saved colour file differs from the colours in force")
