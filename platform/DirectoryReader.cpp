@@ -116,8 +116,9 @@ void TDirectoryReader::ReadListing(TDirectoryListing& listing,
     if (fd_ < 0) {
         return;
     }
-    // Large reads: one system call lists a few thousand entries.
-    alignas(TLinuxDirent64) static thread_local char buffer[256 * 1024];
+    // One system call lists about two thousand entries; each reading thread
+    // has a buffer of its own, so it is not larger.
+    alignas(TLinuxDirent64) static thread_local char buffer[64 * 1024];
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed)) {
             return;

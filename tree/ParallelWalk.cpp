@@ -14,8 +14,8 @@
 
 namespace {
 
-// More threads than this only queue up on the kernel's directory locks.
-constexpr int kMostThreads = 16;
+// More threads than this read no faster from the cache, and each holds memory.
+constexpr int kMostThreads = 8;
 // Directories a worker takes at once.
 constexpr std::size_t kBatch = 8;
 // The longest stretch without a call of the wait hook while Next waits.
