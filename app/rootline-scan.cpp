@@ -2,6 +2,7 @@
 // writes it to standard output, one line per directory, for scripts and for
 // measuring.
 
+#include "app/EscapedName.h"
 #include "app/SizeText.h"
 #include "platform/DirectoryReader.h"
 #include "platform/Paths.h"
@@ -143,36 +144,15 @@ std::int64_t MeasuredClusterSize(const std::string& linuxPath) {
     return DetermineClusterSize(programPath ? *programPath : std::string("c:\\"));
 }
 
-// Every byte that would break a line, the backslash that starts an escape,
-// and leading spaces, which a reader of the lines would take for indentation.
-std::string Escaped(const std::string& name) {
-    std::string out;
-    out.reserve(name.size());
-    const std::size_t leadingSpaces = std::min(name.find_first_not_of(' '), name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127 || c == '\\' || i < leadingSpaces) {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\x";
-            out += hex[code >> 4];
-            out += hex[code & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string LineText(const TOutlineNode& node, bool bytes) {
     if (bytes) {
-        return Escaped(node.Name()) + "\t" + std::to_string(node.TotalSize[smFileSize]) + "\t" +
+        return EscapedName(node.Name()) + "\t" + std::to_string(node.TotalSize[smFileSize]) + "\t" +
                std::to_string(node.TotalSize[smAllocatedSize]);
     }
     // The label of a collapsed row; only its name part is escaped.
     const std::string label = NodeLabelText(node.Name(), node.TotalSize[smFileSize]);
     const std::size_t tab = label.rfind('\t');
-    return Escaped(label.substr(0, tab)) + label.substr(tab);
+    return EscapedName(label.substr(0, tab)) + label.substr(tab);
 }
 
 class TOutput {
