@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang in build-fuzz/ and runs each for a
-# bounded time (default 60 seconds) over a copy of its corpus:
-#   fuzz_lines   LoadLines on any bytes
-#   fuzz_layout  a stored layout read from any bytes
-#   scripts/fuzz.sh [SECONDS]
+# Builds the fuzz targets with clang in build-fuzz/ and runs each of them for a
+# bounded time (default 60 seconds each) over a copy of its corpus
+# fuzz/corpus/NAME. A crash, a sanitizer report or a broken property fails.
+#   scripts/fuzz.sh [SECONDS] [NAME...]
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
+shift || true
 build="${ROOTLINE_FUZZ_BUILD:-$root/build-fuzz}"
 
 CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "${JOBS:-6}"
 
-# New inputs found go to a scratch copy; the committed corpus stays small.
-for target in lines layout; do
-    work="$build/corpus-$target"
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+    for corpus in "$root"/fuzz/corpus/*/; do
+        names+=("$(basename "$corpus")")
+    done
+fi
+
+for name in "${names[@]}"; do
+    # Lines and stored layouts may be long; the other inputs are short texts.
+    max_len=4096
+    case "$name" in lines | layout) max_len=40000 ;; esac
+    # New inputs found go to a scratch copy; the committed corpus stays small.
+    work="$build/corpus-$name"
     mkdir -p "$work"
-    cp -n "$root/fuzz/corpus/$target"/* "$work"/ 2>/dev/null || true
-    "$build/fuzz_$target" -max_total_time="$seconds" -max_len=40000 -timeout=10 \
-        -print_final_stats=1 "$work"
+    cp -n "$root/fuzz/corpus/$name"/* "$work"/ 2>/dev/null || true
+    echo "== fuzz_$name for $seconds s"
+    "$build/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+        -print_final_stats=1 -artifact_prefix="$build/" "$work"
 done
