@@ -4,7 +4,7 @@ BUILD_TYPE ?= Release
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test install package
+.PHONY: setup configure build run test check install package
 
 setup:
 	@scripts/setup.sh
@@ -34,3 +34,8 @@ install: build
 # A Debian package of the same files under /usr, left in $(BUILD_DIR).
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-check/, then every fuzz target for a bounded time.
+check: setup
+	JOBS=$(JOBS) scripts/check.sh
