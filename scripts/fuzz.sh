@@ -28,7 +28,14 @@ for name in "${names[@]}"; do
     work="$build/corpus-$name"
     mkdir -p "$work"
     cp -n "$root/fuzz/corpus/$name"/* "$work"/ 2>/dev/null || true
-    echo "== fuzz_$name for $seconds s"
-    "$build/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
-        -print_final_stats=1 -artifact_prefix="$build/" "$work"
+    # The run's own report goes to a log; only a failing run shows it.
+    log="$build/fuzz-$name.log"
+    if "$build/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+        -print_final_stats=1 -artifact_prefix="$build/" "$work" >"$log" 2>&1; then
+        echo "fuzz_$name: $(grep -m1 '^Done' "$log" || echo done)"
+    else
+        tail -n 80 "$log"
+        echo "fuzz_$name FAILED; its input is kept in $build/, the whole report in $log"
+        exit 1
+    fi
 done
