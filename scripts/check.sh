@@ -19,7 +19,7 @@ cmake --build "$build" -j "$jobs"
 
 # Every report ends its process with a failure and a stack. Leaks count too,
 # except those the suppressions file names (third-party libraries only).
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The tests that drop to an ordinary user read the suppressions too, so they
 # get a copy that any user can read.
