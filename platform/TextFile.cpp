@@ -196,7 +196,8 @@ void TTextFile::OpenForReading() {
         Fail(kIoPathNotFound, "Path not found");
         return;
     }
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO planted at the name would wait for a writer for ever.
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         FailWithErrno(kIoReadError);
         return;
@@ -208,6 +209,12 @@ void TTextFile::OpenForReading() {
         FailWithErrno(kIoReadError);
         return;
     }
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+        ::close(fd);
+        Fail(kIoReadError, "Not a regular file");
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     input_ = ::fdopen(fd, "rb");
     if (input_ == nullptr) {
         FailWithErrno(kIoReadError);

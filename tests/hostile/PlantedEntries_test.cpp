@@ -1,18 +1,24 @@
 // Files the program writes into folders that others may write too: the probe
 // file in a drive's root and the colour file. Symbolic links planted at their
-// names, before or while the program writes, are never written through.
+// names, before or while the program writes, are never written through, and
+// a FIFO at the colour file's name does not stop the program.
 
 #include "app/ColorFile.h"
+#include "platform/EInOutError.h"
 #include "support/ScopedDriveTable.h"
 #include "support/ScratchDirectory.h"
 #include "tree/ClusterSize.h"
 
 #include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -82,7 +88,7 @@ TDriveQueries QueriesSeeing(const std::string& root, std::vector<std::string>& p
 
 } // namespace
 
-TEST(PlantedLinks, ProbeGoesPastALinkAtEveryTakenNameAndWritesThroughNone) {
+TEST(PlantedEntries, ProbeGoesPastALinkAtEveryTakenNameAndWritesThroughNone) {
     ScratchDirectory root, outside;
     ScopedDriveTable drives{{{'d', root.Path()}}};
     const TTargets targets(outside);
@@ -104,7 +110,7 @@ TEST(PlantedLinks, ProbeGoesPastALinkAtEveryTakenNameAndWritesThroughNone) {
     EXPECT_EQ(entries, static_cast<std::size_t>(kPlanted)) << "the probe is gone, the links stay";
 }
 
-TEST(PlantedLinks, LinksPlantedWhileTheProbeIsWrittenAreNeverWrittenThrough) {
+TEST(PlantedEntries, LinksPlantedWhileTheProbeIsWrittenAreNeverWrittenThrough) {
     ScratchDirectory root, outside;
     ScopedDriveTable drives{{{'d', root.Path()}}};
     const TTargets targets(outside);
@@ -150,7 +156,7 @@ private:
 
 } // namespace
 
-TEST(PlantedLinks, ColourFileReplacesALinkAtItsNameInsteadOfWritingThroughIt) {
+TEST(PlantedEntries, ColourFileReplacesALinkAtItsNameInsteadOfWritingThroughIt) {
     ScratchDirectory folder, outside;
     const TTargets targets(outside);
     const std::string colourFile = folder / "Rootline.ini";
@@ -177,7 +183,7 @@ TEST(PlantedLinks, ColourFileReplacesALinkAtItsNameInsteadOfWritingThroughIt) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
-TEST(PlantedLinks, ColourFileSavedInThePlacesTheProgramChoosesWritesThroughNoLink) {
+TEST(PlantedEntries, ColourFileSavedInThePlacesTheProgramChoosesWritesThroughNoLink) {
     ScratchDirectory program, config, outside;
     const TTargets targets(outside);
     SetColorFileFolders(program.Path() + "/", config.Path() + "/");
@@ -190,4 +196,27 @@ TEST(PlantedLinks, ColourFileSavedInThePlacesTheProgramChoosesWritesThroughNoLin
     targets.ExpectUntouched();
     EXPECT_FALSE(fs::is_symlink(program / "Rootline.ini"));
     EXPECT_EQ(ReadBytes(program / "Rootline.ini").substr(0, 8), "1056816 ");
+}
+
+TEST(PlantedEntries, FifoAtTheColourFileNameIsRefusedWithoutWaitingForAWriter) {
+    ScratchDirectory folder;
+    const std::string colourFile = folder / "Rootline.ini";
+    ASSERT_EQ(::mkfifo(colourFile.c_str(), 0600), 0);
+    TFixedColors colors;
+    auto load = std::async(std::launch::async, [&] {
+        try {
+            LoadColorFile(colors, colourFile);
+        } catch (const EInOutError& error) {
+            return std::string(error.what());
+        }
+        return std::string("loaded");
+    });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Free the reader so that the test can end.
+        ::close(::open(colourFile.c_str(), O_WRONLY | O_NONBLOCK));
+        load.wait();
+        FAIL() << "the read waited for a writer to the FIFO";
+    }
+    EXPECT_NE(load.get(), "loaded");
+    EXPECT_EQ(colors.Get(vcWindow), 0x102030) << "the colours are kept";
 }
