@@ -200,6 +200,23 @@ def check_changing(lines, failures):
         failures.append(f"0-changing: more than it ever held: {top_size}")
 
 
+def make_still_cases(top, outside):
+    """Every case that does not change while it is read, each in a folder of top."""
+    for name, make in [
+        (b"every-byte", every_byte),
+        (b"long-names", long_names),
+        (b"long-path", long_path),
+        (b"many-files", many_files),
+        (b"many-folders", many_folders),
+        (b"links", lambda path: links(path, outside)),
+        (b"specials", specials),
+        (b"sparse", sparse),
+        (b"hard-links", hard_links),
+        (b"deep", deep),
+    ]:
+        make(os.path.join(top, name))
+
+
 def scratch_folder():
     """A memory file system when there is one: 200 000 files come and go fast there."""
     shared = "/dev/shm"
@@ -216,20 +233,8 @@ def main():
         os.mkdir(top)
         os.mkdir(outside)
         write_file(os.path.join(outside, b"big"), 999999)
-        for name, make in [
-            (b"every-byte", every_byte),
-            (b"long-names", long_names),
-            (b"long-path", long_path),
-            (b"many-files", many_files),
-            (b"many-folders", many_folders),
-            (b"links", lambda path: links(path, outside)),
-            (b"specials", specials),
-            (b"sparse", sparse),
-            (b"hard-links", hard_links),
-            (b"deep", deep),
-            (b"0-changing", changing),
-        ]:
-            make(os.path.join(top, name))
+        make_still_cases(top, outside)
+        changing(os.path.join(top, b"0-changing"))
 
         churn = Churn(os.path.join(top, b"0-changing"))
         scan = subprocess.Popen([SCAN, "--bytes", "--cluster", str(CLUSTER), top],
@@ -275,4 +280,10 @@ def main():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "--make":
+        # --make TOP OUTSIDE: only the cases that stay still, for the window's test.
+        os.mkdir(sys.argv[2])
+        os.mkdir(sys.argv[3])
+        make_still_cases(os.fsencode(sys.argv[2]), os.fsencode(sys.argv[3]))
+        sys.exit(0)
     sys.exit(main())
