@@ -47,9 +47,9 @@ public:
 
     bool Next(TWalkStep& step) override;
 
+private:
     struct TShared;
 
-private:
     void Stop();
 
     std::shared_ptr<TShared> shared_;

@@ -187,6 +187,27 @@ TEST(ParallelRead, BuildsTheTreeOfTheSequentialRead) {
     }
 }
 
+// The steps of one subdirectory of the top, from its enter to its leave.
+std::vector<std::string> StepsOf(const std::string& name, const std::vector<std::string>& steps) {
+    std::vector<std::string> part;
+    int depth = 0;
+    for (const std::string& step : steps) {
+        if (step == "leave") {
+            --depth;
+        }
+        if (!part.empty() || (depth == 1 && step.rfind("enter " + name + ":", 0) == 0)) {
+            part.push_back(step);
+            if (depth == 1 && step == "leave") {
+                break;
+            }
+        }
+        if (step != "leave") {
+            ++depth;
+        }
+    }
+    return part;
+}
+
 TEST(ParallelRead, ATreeChangedWhileItIsReadKeepsWhatDidNotChange) {
     TTempTree temp;
     temp.Directory("still");
@@ -215,8 +236,14 @@ TEST(ParallelRead, ATreeChangedWhileItIsReadKeepsWhatDidNotChange) {
             ::rmdir(b.c_str());
         }
     });
+    // Also when every directory below the top is reached again by name, so
+    // that some of those names lead elsewhere by then.
+    const std::vector<std::string> stillSteps = StepsOf("still", SequentialSteps(temp.Root()));
+    ASSERT_GE(stillSteps.size(), 2u);
     for (int read = 0; read < 30; ++read) {
         EXPECT_EQ(ReadTree(temp.Root(), 4, "still"), still) << "read " << read;
+        TParallelWalk walk(OpenTop(temp.Root()), 4, {}, {4096, 16u << 20, 1});
+        EXPECT_EQ(StepsOf("still", Steps(walk)), stillSteps) << "read " << read;
     }
     done = true;
     churn.join();
