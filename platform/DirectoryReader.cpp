@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -156,4 +157,14 @@ void TDirectoryReader::ReadListing(TDirectoryListing& listing,
             }
         }
     }
+}
+
+std::size_t OpenDirectoryBudget() {
+    constexpr std::size_t kMost = 64;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return kMost;
+    }
+    const auto quarter = static_cast<std::size_t>(limit.rlim_cur / 4);
+    return quarter < 1 ? 1 : (quarter > kMost ? kMost : quarter);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -32,6 +33,11 @@ struct TDirectoryListing {
 // An open directory. Subdirectories are opened relative to their parent's
 // open directory, which is faster than rebuilding paths and works at any depth
 // and path length.
+// How many directories a walk may keep open at once: a quarter of the
+// process's limit of open files, so that the rest of the program keeps the
+// others, and at most 64.
+std::size_t OpenDirectoryBudget();
+
 class TDirectoryReader {
 public:
     enum class TOpenResult { Opened, NotFound, OtherDevice, Failed };

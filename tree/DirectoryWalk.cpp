@@ -4,14 +4,8 @@
 
 #include <algorithm>
 
-namespace {
-
-// Directories kept open on the way down.
-constexpr std::size_t kOpenDirectories = 64;
-
-} // namespace
-
-TDirectoryWalk::TDirectoryWalk(TDirectoryReader top) : top_(std::move(top)) {}
+TDirectoryWalk::TDirectoryWalk(TDirectoryReader top)
+    : top_(std::move(top)), openDirectories_(OpenDirectoryBudget()) {}
 
 void TDirectoryWalk::Enter(TDirectoryReader directory, std::string name, TWalkStep& step) {
     step.Kind = TWalkStep::TKind::Enter;
@@ -26,8 +20,8 @@ void TDirectoryWalk::Enter(TDirectoryReader directory, std::string name, TWalkSt
     std::sort(frame.Subdirectories.begin(), frame.Subdirectories.end(), NameLess);
     step.Listing.Subdirectories.clear();
     frames_.push_back(std::move(frame));
-    if (frames_.size() > kOpenDirectories) {
-        frames_[frames_.size() - 1 - kOpenDirectories].Directory = TDirectoryReader();
+    if (frames_.size() > openDirectories_) {
+        frames_[frames_.size() - 1 - openDirectories_].Directory = TDirectoryReader();
     }
 }
 

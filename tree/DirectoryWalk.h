@@ -31,6 +31,8 @@ private:
     void Leave();
 
     TDirectoryReader top_;
+    // Directories kept open on the way down.
+    std::size_t openDirectories_;
     bool started_ = false;
     std::vector<TFrame> frames_;
 };

@@ -4,6 +4,7 @@ count of the same tree gives, case by case; parts of the tree that change
 while it is read stay within what they held before and after."""
 
 import os
+import resource
 import shutil
 import socket
 import subprocess
@@ -217,6 +218,22 @@ def make_still_cases(top, outside):
         make(os.path.join(top, name))
 
 
+def check_few_descriptors(deep_top, failures):
+    """The 300 levels read whole by a process allowed only 48 open files, with
+    the walk of one thread and with the default readers."""
+    def limit():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (48, 48))
+
+    want = HostileTree.expected_lines(deep_top, CLUSTER)
+    for threads in (["--threads", "1"], []):
+        scan = subprocess.run([SCAN, "--bytes", "--cluster", str(CLUSTER)] + threads + [deep_top],
+                              capture_output=True, preexec_fn=limit, timeout=300)
+        got = HostileTree.read_scan_output(scan.stdout)
+        if scan.returncode != 0 or got != want:
+            failures.append(f"deep with 48 open files {threads}: exit {scan.returncode}, "
+                            f"top line {got[:1]} instead of {want[:1]}")
+
+
 def scratch_folder():
     """A memory file system when there is one: 200 000 files come and go fast there."""
     shared = "/dev/shm"
@@ -268,6 +285,7 @@ def main():
                 f"{name.decode(errors='replace')}: {len(have)} lines, {len(expected)} expected; "
                 f"line {first}: {have[first] if first < len(have) else None} "
                 f"instead of {expected[first] if first < len(expected) else None}")
+        check_few_descriptors(os.path.join(top, b"deep"), failures)
         # The read must have met the changes, or the case tested nothing.
         if deleted_during_read == 0:
             failures.append("0-changing: nothing was deleted while the read ran")
