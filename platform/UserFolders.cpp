@@ -36,7 +36,7 @@ std::string ExecutableFolder() {
 }
 
 std::string UserConfigFolder() {
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // XDG's base directory rules ignore a relative XDG_CONFIG_HOME.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     std::string base = config != nullptr && config[0] == '/'
                            ? std::string(config)
