@@ -133,17 +133,26 @@ bool TTextFile::OpenFor(bool reading) {
     return true;
 }
 
-void TTextFile::Create() {
+// Closes what is open and resolves the name, for a step that opens the file;
+// none when an earlier failure is still unread or the name cannot be resolved.
+std::optional<std::string> TTextFile::PathToOpen() {
     if (!Ready()) {
-        return;
+        return std::nullopt;
     }
     Release();
     if (!Ready()) {
-        return;
+        return std::nullopt;
     }
     std::optional<std::string> path = ResolvePath(name_);
     if (!path) {
         Fail(kIoPathNotFound, "Path not found");
+    }
+    return path;
+}
+
+void TTextFile::Create() {
+    std::optional<std::string> path = PathToOpen();
+    if (!path) {
         return;
     }
     std::string folder = FolderOf(*path);
@@ -161,16 +170,8 @@ void TTextFile::Create() {
 }
 
 void TTextFile::CreateNew() {
-    if (!Ready()) {
-        return;
-    }
-    Release();
-    if (!Ready()) {
-        return;
-    }
-    std::optional<std::string> path = ResolvePath(name_);
+    std::optional<std::string> path = PathToOpen();
     if (!path) {
-        Fail(kIoPathNotFound, "Path not found");
         return;
     }
     int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -184,16 +185,8 @@ void TTextFile::CreateNew() {
 }
 
 void TTextFile::OpenForReading() {
-    if (!Ready()) {
-        return;
-    }
-    Release();
-    if (!Ready()) {
-        return;
-    }
-    std::optional<std::string> path = ResolvePath(name_);
+    std::optional<std::string> path = PathToOpen();
     if (!path) {
-        Fail(kIoPathNotFound, "Path not found");
         return;
     }
     // Without O_NONBLOCK a FIFO planted at the name would wait for a writer for ever.

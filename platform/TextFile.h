@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,7 @@ private:
     enum class Mode { Closed, Reading, Replacing, CreatingNew };
 
     bool Ready();
+    std::optional<std::string> PathToOpen();
     bool OpenFor(bool reading);
     void Fail(int code, std::string message);
     void FailWithErrno(int fallbackCode);
