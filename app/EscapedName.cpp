@@ -1,24 +1,13 @@
 #include "app/EscapedName.h"
 
+#include "platform/NumericInput.h"
+
 #include <algorithm>
 
 namespace {
 
 bool MustBeEscaped(unsigned char code) {
     return code < 32 || code == 127 || code == '\\';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 } // namespace
@@ -59,8 +48,8 @@ std::optional<std::string> UnescapedName(std::string_view text) {
         if (text.size() - i < 4) {
             return std::nullopt;
         }
-        const int high = HexValue(text[i + 2]);
-        const int low = HexValue(text[i + 3]);
+        const int high = HexDigitValue(text[i + 2]);
+        const int low = HexDigitValue(text[i + 3]);
         if (text[i + 1] != 'x' || high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -9,3 +9,6 @@
 // case whose value fits in 32 bits (taken as a 32-bit pattern, so "$FFFFFFFF" is
 // -1). nullopt for anything else.
 std::optional<std::int32_t> ParseIntegerField(std::string_view text);
+
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);

@@ -42,16 +42,7 @@ template <class Work> void Guarded(Work&& work) {
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
-    TShiftState shift = 0;
-    if (modifiers & Qt::ShiftModifier) {
-        shift |= ssShift;
-    }
-    if (modifiers & Qt::AltModifier) {
-        shift |= ssAlt;
-    }
-    if (modifiers & Qt::ControlModifier) {
-        shift |= ssCtrl;
-    }
+    TShiftState shift = ::ShiftStateOf(modifiers);
     if (buttons & Qt::LeftButton) {
         shift |= ssLeft;
     }

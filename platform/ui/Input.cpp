@@ -110,9 +110,8 @@ char32_t CharacterOf(const QKeyEvent& event) {
     return codes.isEmpty() ? 0 : static_cast<char32_t>(codes.front());
 }
 
-TShiftState ShiftStateOf(const QKeyEvent& event) {
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers) {
     TShiftState shift = 0;
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (modifiers & Qt::ShiftModifier) {
         shift |= ssShift;
     }
@@ -123,4 +122,8 @@ TShiftState ShiftStateOf(const QKeyEvent& event) {
         shift |= ssCtrl;
     }
     return shift;
+}
+
+TShiftState ShiftStateOf(const QKeyEvent& event) {
+    return ShiftStateOf(event.modifiers());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Qt>
 #include <cstdint>
 
 class QKeyEvent;
@@ -55,4 +56,6 @@ std::uint16_t VirtualKeyOf(const QKeyEvent& event);
 // The character a key event types, 0 when it types none (Enter types 13).
 char32_t CharacterOf(const QKeyEvent& event);
 
+// The Shift, Alt and Ctrl part of a shift state.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 TShiftState ShiftStateOf(const QKeyEvent& event);
