@@ -112,50 +112,112 @@ TDirectoryReader TDirectoryReader::OpenParent(std::uint64_t device, std::uint64_
     return parent;
 }
 
+namespace {
+
+// One system call lists about two thousand entries; each reading thread has a
+// buffer of its own, so it is not larger.
+constexpr std::size_t kListingBuffer = 64 * 1024;
+
+// The next part of an open directory, in the buffer of the calling thread.
+long ReadRecords(int fd, char*& records) {
+    alignas(TLinuxDirent64) static thread_local char buffer[kListingBuffer];
+    records = buffer;
+    return ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+}
+
+const TLinuxDirent64* RecordAt(const char* records, long offset) {
+    return reinterpret_cast<const TLinuxDirent64*>(records + offset);
+}
+
+} // namespace
+
+void TDirectoryReader::StatEntry(const char* name, TDirectoryListing& listing) const {
+    // No automount is triggered: an automount point is a drive of its own.
+    struct stat status {};
+    if (::fstatat(fd_, name, &status, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+        return; // gone since it was listed
+    }
+    if (S_ISDIR(status.st_mode)) {
+        if (status.st_dev == device_) {
+            listing.Subdirectories.emplace_back(name);
+        }
+    } else if (status.st_nlink > 1) {
+        listing.LinkedFiles.push_back({static_cast<std::uint64_t>(status.st_dev),
+                                       static_cast<std::uint64_t>(status.st_ino),
+                                       static_cast<std::int64_t>(status.st_size)});
+    } else {
+        listing.FileSizes.push_back(static_cast<std::int64_t>(status.st_size));
+    }
+}
+
 void TDirectoryReader::ReadListing(TDirectoryListing& listing,
                                    const std::atomic<bool>* stop) const {
     if (fd_ < 0) {
         return;
     }
-    // One system call lists about two thousand entries; each reading thread
-    // has a buffer of its own, so it is not larger.
-    alignas(TLinuxDirent64) static thread_local char buffer[64 * 1024];
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed)) {
             return;
         }
-        const long got = ::syscall(SYS_getdents64, fd_, buffer, sizeof buffer);
+        char* records = nullptr;
+        const long got = ReadRecords(fd_, records);
         if (got <= 0) {
             return;
         }
         for (long offset = 0; offset < got;) {
-            const auto* entry = reinterpret_cast<const TLinuxDirent64*>(buffer + offset);
+            const TLinuxDirent64* entry = RecordAt(records, offset);
             offset += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (IsDotOrDotDot(name)) {
+            if (IsDotOrDotDot(entry->d_name)) {
                 continue;
             }
             // A stat may be slow (a network drive): a stop is seen before the next one.
             if (stop && stop->load(std::memory_order_relaxed)) {
                 return;
             }
-            // No automount is triggered: an automount point is a drive of its own.
-            struct stat status {};
-            if (::fstatat(fd_, name, &status, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
-                continue; // gone since it was listed
-            }
-            if (S_ISDIR(status.st_mode)) {
-                if (status.st_dev == device_) {
-                    listing.Subdirectories.emplace_back(name);
-                }
-            } else if (status.st_nlink > 1) {
-                listing.LinkedFiles.push_back({static_cast<std::uint64_t>(status.st_dev),
-                                               static_cast<std::uint64_t>(status.st_ino),
-                                               static_cast<std::int64_t>(status.st_size)});
-            } else {
-                listing.FileSizes.push_back(static_cast<std::int64_t>(status.st_size));
-            }
+            StatEntry(entry->d_name, listing);
         }
+    }
+}
+
+bool TDirectoryReader::ReadEntries(std::vector<TEntryBatch>& batches,
+                                   std::size_t batchEntries) const {
+    if (fd_ < 0) {
+        return false;
+    }
+    char* records = nullptr;
+    const long got = ReadRecords(fd_, records);
+    if (got <= 0) {
+        return false;
+    }
+    std::size_t entries = batchEntries;
+    for (long offset = 0; offset < got;) {
+        const TLinuxDirent64* entry = RecordAt(records, offset);
+        offset += entry->d_reclen;
+        if (IsDotOrDotDot(entry->d_name)) {
+            continue;
+        }
+        if (entries == batchEntries) {
+            batches.emplace_back();
+            entries = 0;
+        }
+        const char* start = reinterpret_cast<const char*>(entry);
+        batches.back().Records.insert(batches.back().Records.end(), start, start + entry->d_reclen);
+        ++entries;
+    }
+    return true;
+}
+
+void TDirectoryReader::StatEntries(const TEntryBatch& batch, TDirectoryListing& listing,
+                                   const std::atomic<bool>* stop) const {
+    const char* records = batch.Records.data();
+    const auto size = static_cast<long>(batch.Records.size());
+    for (long offset = 0; offset < size;) {
+        const TLinuxDirent64* entry = RecordAt(records, offset);
+        offset += entry->d_reclen;
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            return;
+        }
+        StatEntry(entry->d_name, listing);
     }
 }
 

@@ -30,6 +30,12 @@ struct TDirectoryListing {
     }
 };
 
+// Entries read from a directory and not yet looked at, as the system's own
+// records; a big directory's batches can be stated by several threads at once.
+struct TEntryBatch {
+    std::vector<char> Records;
+};
+
 // An open directory. Subdirectories are opened relative to their parent's
 // open directory, which is faster than rebuilding paths and works at any depth
 // and path length.
@@ -71,10 +77,21 @@ public:
     // true, the listing ends early, also in the middle of a huge directory.
     void ReadListing(TDirectoryListing& listing, const std::atomic<bool>* stop = nullptr) const;
 
+    // ReadListing in two steps. ReadEntries lists the next part of the
+    // directory as batches of at most `batchEntries` entries ("." and ".."
+    // left out); false once nothing is left (or the directory fails).
+    // StatEntries adds a batch's entries to `listing` as ReadListing would,
+    // and may run on several threads at once.
+    bool ReadEntries(std::vector<TEntryBatch>& batches, std::size_t batchEntries) const;
+    void StatEntries(const TEntryBatch& batch, TDirectoryListing& listing,
+                     const std::atomic<bool>* stop = nullptr) const;
+
 private:
     // Takes the descriptor when it is a directory on `device` (any device
     // when none is given); closes it otherwise.
     static TDirectoryReader Adopt(int fd, const dev_t* device, TOpenResult& result);
+    // Adds one entry to `listing`, nothing when it is gone since it was listed.
+    void StatEntry(const char* name, TDirectoryListing& listing) const;
 
     int fd_ = -1;
     dev_t device_ = 0;

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -18,6 +20,9 @@ namespace {
 constexpr int kMostThreads = 8;
 // Directories a worker takes at once.
 constexpr std::size_t kBatch = 8;
+// Entries a worker stats at a time in a directory it shares with the others:
+// about a millisecond of work, many times the cost of taking them.
+constexpr std::size_t kSharedEntries = 256;
 // The longest stretch without a call of the wait hook while Next waits.
 constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 // How long a destroyed walk waits for its workers before it leaves them to
@@ -31,20 +36,33 @@ int DefaultReadThreads() {
     return std::clamp(cores, 2, kMostThreads);
 }
 
-// Everything the workers and Next share, under one mutex. Nobody holds the
-// mutex during a system call, so Next never waits on a slow file system.
+// Everything the workers and Next share. The workers take and publish
+// directories under one mutex, which nobody holds during a system call. Next
+// takes a published listing without the mutex, so it never queues behind the
+// workers; it locks only to wait or to wake them.
 struct TParallelWalk::TShared {
     // A directory from the moment a worker takes it until Next has handed it
     // over and left it. Its parent outlives it.
     struct TNode {
         enum class TState { Reading, Listed, Gone };
 
+        TNode() = default;
+        TNode(const TNode&) = delete;
+        TNode& operator=(const TNode&) = delete;
+        ~TNode() {
+            for (std::atomic<TNode*>& subdirectory : Subdirectories) {
+                delete subdirectory.load(std::memory_order_relaxed);
+            }
+        }
+
         TNode* Parent = nullptr;
         // Position among the parent's subdirectories, and level below the sentinel.
         std::uint32_t Index = 0;
         std::uint32_t Depth = 0;
         std::string Name;
-        TState State = TState::Reading;
+        // Set last by the worker that publishes it: what Next reads once it
+        // sees Listed was written before.
+        std::atomic<TState> State{TState::Reading};
 
         // Open while subdirectories are still to be opened from it.
         TDirectoryReader Directory;
@@ -58,7 +76,8 @@ struct TParallelWalk::TShared {
         std::size_t ListingBytes = 0;
         // In name order; a name moves into its node when a worker takes it.
         std::vector<std::string> SubdirectoryNames;
-        std::vector<std::unique_ptr<TNode>> Subdirectories;
+        // Owned; filled in by the worker that takes each, emptied by Next.
+        std::vector<std::atomic<TNode*>> Subdirectories;
         std::size_t NextToTake = 0;
     };
 
@@ -79,13 +98,32 @@ struct TParallelWalk::TShared {
         TDirectoryReader Directory;
         TDirectoryReader::TOpenResult Result = TDirectoryReader::TOpenResult::Failed;
         TDirectoryListing Listing;
+        // Made ready for the child outside the mutex.
+        std::size_t ListingBytes = 0;
+        std::vector<std::atomic<TNode*>> Slots;
         std::vector<TDirectoryReader> Closing;
+    };
+
+    // A big directory whose entries the workers stat together, batch by
+    // batch; the worker that lists it owns it and merges the results.
+    struct TSharedListing {
+        const TDirectoryReader* Directory = nullptr;
+        // Deques, so that a batch stays in place while more are added.
+        std::deque<TEntryBatch> Batches;
+        std::deque<TDirectoryListing> Listings;
+        std::size_t NextToClaim = 0;
+        // Workers stating one of its batches now.
+        std::size_t Busy = 0;
+        // Listed in Sharing.
+        bool Offered = false;
     };
 
     std::mutex Mutex;
     std::condition_variable WorkReady;
+    std::condition_variable BatchesDone;
     std::condition_variable ListingReady;
     std::condition_variable WorkersEnded;
+    // Set after Failure, so Next that sees Stop finds Failure under the mutex.
     std::atomic<bool> Stop{false};
     std::exception_ptr Failure;
 
@@ -98,13 +136,16 @@ struct TParallelWalk::TShared {
     // Directories with subdirectories still to take, the one whose next
     // subdirectory comes first in the walk at the front.
     std::vector<TNode*> Queue;
-    std::size_t HeldDirectories = 0;
-    std::size_t HeldBytes = 0;
+    // Big directories with batches nobody has claimed yet.
+    std::vector<TSharedListing*> Sharing;
+    // Raised under the mutex, lowered by Next without it.
+    std::atomic<std::size_t> HeldDirectories{0};
+    std::atomic<std::size_t> HeldBytes{0};
     std::size_t OpenDirectories = 0;
     int Running = 0;
     int Sleeping = 0;
     // A worker sleeps because the limits hold it back.
-    bool WindowFull = false;
+    std::atomic<bool> WindowFull{false};
 
     // The subdirectory Next waits for, which a worker takes past the limits.
     bool ConsumerWaiting = false;
@@ -126,14 +167,31 @@ struct TParallelWalk::TShared {
 
     void Work();
     TNode* Takeable() const;
-    void Take(TNode* parent, TTask& task);
-    void Read(TTask& task) const;
+    std::size_t Take(TNode* parent, TTask* tasks, std::size_t most,
+                     std::vector<std::unique_ptr<TNode>>& spare);
+    void TakeOne(TNode* parent, TTask& task, std::unique_ptr<TNode> child);
+    void Read(TTask& task);
+    void ReadEntries(const TDirectoryReader& directory, TDirectoryListing& listing);
+    void Share(TSharedListing& listing, std::vector<TEntryBatch>& batches);
+    // A batch of a shared listing that one worker stats.
+    struct TClaim {
+        TSharedListing* Listing = nullptr;
+        TEntryBatch* Entries = nullptr;
+        TDirectoryListing* Result = nullptr;
+    };
+    bool Claim(TSharedListing& listing, TClaim& claim);
+    bool ClaimLocked(TSharedListing& listing, TClaim& claim) {
+        const std::lock_guard lock(Mutex);
+        return Claim(listing, claim);
+    }
+    void StatBatch(const TClaim& claim);
+    void StopSharing(TSharedListing& listing);
     void Publish(TTask& task);
     void CloseWhenDone(TNode* node, TTask& task);
     void RequestStop();
     bool Next(TWalkStep& step, const TWaitHook& whileWaiting);
-    bool Await(std::unique_lock<std::mutex>& lock, const TNode* parent, std::size_t index,
-               const TWaitHook& whileWaiting);
+    void Release(const TNode& child);
+    bool Await(const TNode* parent, std::size_t index, const TWaitHook& whileWaiting);
 };
 
 // Whether subdirectory `ai` of `a` comes before subdirectory `bi` of `b` in
@@ -172,15 +230,35 @@ TParallelWalk::TShared::TNode* TParallelWalk::TShared::Takeable() const {
     return room || awaited ? first : nullptr;
 }
 
-void TParallelWalk::TShared::Take(TNode* parent, TTask& task) {
+// Takes up to `most` subdirectories of the directory at the front, the first
+// one always (Takeable allowed it), the others while the limits leave room.
+// The parent stays at the front meanwhile: nothing below the subdirectories
+// just taken is known yet. Nodes come from `spare`, made outside the mutex.
+std::size_t TParallelWalk::TShared::Take(TNode* parent, TTask* tasks, std::size_t most,
+                                         std::vector<std::unique_ptr<TNode>>& spare) {
     std::pop_heap(Queue.begin(), Queue.end(), QueueLater);
-    const std::size_t index = parent->NextToTake++;
+    std::size_t taken = 0;
+    do {
+        std::unique_ptr<TNode> child;
+        if (spare.empty()) {
+            child = std::make_unique<TNode>();
+        } else {
+            child = std::move(spare.back());
+            spare.pop_back();
+        }
+        TakeOne(parent, tasks[taken++], std::move(child));
+    } while (taken < most && parent->NextToTake < parent->SubdirectoryNames.size() &&
+             HeldDirectories < Limits.Directories && HeldBytes < Limits.Bytes);
     if (parent->NextToTake < parent->SubdirectoryNames.size()) {
         std::push_heap(Queue.begin(), Queue.end(), QueueLater);
     } else {
         Queue.pop_back();
     }
-    auto child = std::make_unique<TNode>();
+    return taken;
+}
+
+void TParallelWalk::TShared::TakeOne(TNode* parent, TTask& task, std::unique_ptr<TNode> child) {
+    const std::size_t index = parent->NextToTake++;
     child->Parent = parent;
     child->Index = static_cast<std::uint32_t>(index);
     child->Depth = parent->Depth + 1;
@@ -188,7 +266,7 @@ void TParallelWalk::TShared::Take(TNode* parent, TTask& task) {
     task = TTask{};
     task.Parent = parent;
     task.Child = child.get();
-    parent->Subdirectories[index] = std::move(child);
+    parent->Subdirectories[index].store(child.release(), std::memory_order_release);
     ++HeldDirectories;
 
     if (parent == &Sentinel) {
@@ -215,7 +293,7 @@ void TParallelWalk::TShared::Take(TNode* parent, TTask& task) {
     }
 }
 
-void TParallelWalk::TShared::Read(TTask& task) const {
+void TParallelWalk::TShared::Read(TTask& task) {
     using TOpenResult = TDirectoryReader::TOpenResult;
     if (task.Lost) {
         task.Result = TOpenResult::NotFound;
@@ -244,9 +322,117 @@ void TParallelWalk::TShared::Read(TTask& task) const {
         task.Directory = from->OpenChild(task.Child->Name, task.Result);
     }
     if (task.Result == TOpenResult::Opened) {
-        task.Directory.ReadListing(task.Listing, &Stop);
-        std::sort(task.Listing.Subdirectories.begin(), task.Listing.Subdirectories.end(), NameLess);
+        ReadEntries(task.Directory, task.Listing);
+        std::vector<std::string>& names = task.Listing.Subdirectories;
+        std::sort(names.begin(), names.end(), NameLess);
+        task.Slots = std::vector<std::atomic<TNode*>>(names.size());
+        task.ListingBytes = task.Listing.FileSizes.size() * sizeof(std::int64_t) +
+                            task.Listing.LinkedFiles.size() * sizeof(TLinkedFile);
+        for (const std::string& name : names) {
+            task.ListingBytes += sizeof(std::string) + name.size();
+        }
     }
+}
+
+// Lists a directory and stats its entries. A small one is read alone; as soon
+// as a part of it gives more than one batch, the other workers are asked to
+// help with that part and the rest.
+void TParallelWalk::TShared::ReadEntries(const TDirectoryReader& directory,
+                                         TDirectoryListing& listing) {
+    TSharedListing shared;
+    shared.Directory = &directory;
+    // Whatever happens, no helper is left with a batch of this frame's listing.
+    struct TFinish {
+        TShared& Walk;
+        TSharedListing& Listing;
+        ~TFinish() { Walk.StopSharing(Listing); }
+    } finish{*this, shared};
+
+    std::vector<TEntryBatch> batches;
+    while (!Stop.load(std::memory_order_relaxed) &&
+           directory.ReadEntries(batches, kSharedEntries)) {
+        if (shared.Batches.empty() && batches.size() <= 1) {
+            for (const TEntryBatch& batch : batches) {
+                directory.StatEntries(batch, listing, &Stop);
+            }
+        } else {
+            Share(shared, batches);
+            TClaim claim;
+            while (ClaimLocked(shared, claim)) {
+                StatBatch(claim);
+            }
+        }
+        batches.clear();
+    }
+    StopSharing(shared);
+    for (TDirectoryListing& part : shared.Listings) {
+        auto append = [](auto& into, auto& from) {
+            into.insert(into.end(), std::make_move_iterator(from.begin()),
+                        std::make_move_iterator(from.end()));
+        };
+        append(listing.FileSizes, part.FileSizes);
+        append(listing.LinkedFiles, part.LinkedFiles);
+        append(listing.Subdirectories, part.Subdirectories);
+    }
+}
+
+void TParallelWalk::TShared::Share(TSharedListing& listing, std::vector<TEntryBatch>& batches) {
+    const std::lock_guard lock(Mutex);
+    for (TEntryBatch& batch : batches) {
+        listing.Batches.push_back(std::move(batch));
+        listing.Listings.emplace_back();
+    }
+    if (!listing.Offered) {
+        listing.Offered = true;
+        Sharing.push_back(&listing);
+    }
+    if (Sleeping > 0) {
+        WorkReady.notify_all();
+    }
+}
+
+// Under the mutex. The batch is found here: the deques may grow meanwhile.
+bool TParallelWalk::TShared::Claim(TSharedListing& listing, TClaim& claim) {
+    if (listing.NextToClaim == listing.Batches.size()) {
+        return false;
+    }
+    const std::size_t batch = listing.NextToClaim++;
+    claim = {&listing, &listing.Batches[batch], &listing.Listings[batch]};
+    ++listing.Busy;
+    if (listing.NextToClaim == listing.Batches.size() && listing.Offered) {
+        listing.Offered = false;
+        Sharing.erase(std::find(Sharing.begin(), Sharing.end(), &listing));
+    }
+    return true;
+}
+
+// Without the mutex, which it takes when done.
+void TParallelWalk::TShared::StatBatch(const TClaim& claim) {
+    struct TDone {
+        TShared& Walk;
+        TSharedListing& Listing;
+        ~TDone() {
+            const std::lock_guard lock(Walk.Mutex);
+            if (--Listing.Busy == 0) {
+                Walk.BatchesDone.notify_all();
+            }
+        }
+    } done{*this, *claim.Listing};
+    claim.Listing->Directory->StatEntries(*claim.Entries, *claim.Result, &Stop);
+    *claim.Entries = TEntryBatch{};
+}
+
+// Withdraws what nobody has claimed and waits for the helpers still at work.
+void TParallelWalk::TShared::StopSharing(TSharedListing& listing) {
+    if (listing.Batches.empty()) {
+        return; // never shared
+    }
+    std::unique_lock lock(Mutex);
+    if (listing.Offered) {
+        listing.Offered = false;
+        Sharing.erase(std::find(Sharing.begin(), Sharing.end(), &listing));
+    }
+    BatchesDone.wait(lock, [&] { return listing.Busy == 0; });
 }
 
 void TParallelWalk::TShared::CloseWhenDone(TNode* node, TTask& task) {
@@ -260,6 +446,7 @@ void TParallelWalk::TShared::Publish(TTask& task) {
     using TOpenResult = TDirectoryReader::TOpenResult;
     TNode* parent = task.Parent;
     TNode* child = task.Child;
+    const std::size_t index = child->Index;
     --parent->Unopened;
     if (task.Opener) {
         --task.Opener->Users;
@@ -270,7 +457,7 @@ void TParallelWalk::TShared::Publish(TTask& task) {
     // Gone since it was listed, or a mount point: no node. A directory that
     // cannot be opened is a node without entries.
     if (task.Result == TOpenResult::NotFound || task.Result == TOpenResult::OtherDevice) {
-        child->State = TNode::TState::Gone;
+        child->State.store(TNode::TState::Gone, std::memory_order_release);
     } else {
         child->Device = task.Directory.Device();
         child->Inode = task.Directory.Inode();
@@ -278,15 +465,10 @@ void TParallelWalk::TShared::Publish(TTask& task) {
         task.Listing.Subdirectories.clear();
         child->Listing = std::move(task.Listing);
         const std::size_t count = child->SubdirectoryNames.size();
-        child->Subdirectories.resize(count);
+        child->Subdirectories = std::move(task.Slots);
         child->Unopened = count;
-        std::size_t bytes = child->Listing.FileSizes.size() * sizeof(std::int64_t) +
-                            child->Listing.LinkedFiles.size() * sizeof(TLinkedFile);
-        for (const std::string& name : child->SubdirectoryNames) {
-            bytes += sizeof(std::string) + name.size();
-        }
-        child->ListingBytes = bytes;
-        HeldBytes += bytes;
+        child->ListingBytes = task.ListingBytes;
+        HeldBytes += task.ListingBytes;
         const std::size_t mostOpen =
             child == TopNode ? OpenDirectories + 1 : Limits.OpenDirectories;
         if (count > 0 && task.Directory.IsOpen() && OpenDirectories < mostOpen) {
@@ -300,17 +482,33 @@ void TParallelWalk::TShared::Publish(TTask& task) {
                 WorkReady.notify_one();
             }
         }
-        child->State = TNode::TState::Listed;
+        child->State.store(TNode::TState::Listed, std::memory_order_release);
     }
-    if (ConsumerWaiting && AwaitedParent == parent && AwaitedIndex == child->Index) {
+    // From here on Next may hand the child over and free it, and the parent after it.
+    if (ConsumerWaiting && AwaitedParent == parent && AwaitedIndex == index) {
         ListingReady.notify_one();
     }
 }
 
 void TParallelWalk::TShared::Work() {
     std::vector<TTask> tasks(kBatch);
+    std::vector<std::unique_ptr<TNode>> spare;
+    auto makeSpare = [&spare] {
+        while (spare.size() < kBatch) {
+            spare.push_back(std::make_unique<TNode>());
+        }
+    };
+    makeSpare();
     std::unique_lock lock(Mutex);
     while (!Stop.load()) {
+        // A big directory being read comes first: the walk waits for it.
+        TClaim claim;
+        if (!Sharing.empty() && Claim(*Sharing.front(), claim)) {
+            lock.unlock();
+            StatBatch(claim);
+            lock.lock();
+            continue;
+        }
         // A few directories at a time, so the mutex is taken less often.
         std::size_t taken = 0;
         while (taken < kBatch) {
@@ -318,10 +516,12 @@ void TParallelWalk::TShared::Work() {
             if (!parent) {
                 break;
             }
-            Take(parent, tasks[taken++]);
+            taken += Take(parent, &tasks[taken], kBatch - taken, spare);
         }
         if (taken == 0) {
-            WindowFull = WindowFull || !Queue.empty();
+            if (!Queue.empty()) {
+                WindowFull = true;
+            }
             ++Sleeping;
             WorkReady.wait(lock);
             --Sleeping;
@@ -354,6 +554,7 @@ void TParallelWalk::TShared::Work() {
         for (std::size_t i = 0; i < taken; ++i) {
             tasks[i] = TTask{};
         }
+        makeSpare();
         lock.lock();
     }
 }
@@ -375,7 +576,7 @@ TParallelWalk::TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileW
     shared.Limits = limits;
     shared.Top = std::move(top);
     shared.Sentinel.SubdirectoryNames.emplace_back();
-    shared.Sentinel.Subdirectories.resize(1);
+    shared.Sentinel.Subdirectories = std::vector<std::atomic<TShared::TNode*>>(1);
     shared.Sentinel.Unopened = 1;
     shared.Queue.push_back(&shared.Sentinel);
     shared.Frames.push_back({&shared.Sentinel, 0});
@@ -432,15 +633,16 @@ void TParallelWalk::TShared::RequestStop() {
 }
 
 bool TParallelWalk::TShared::Next(TWalkStep& step, const TWaitHook& whileWaiting) {
-    // Declared before the lock, so freed after it is released.
-    std::unique_ptr<TNode> left;
-    std::unique_lock lock(Mutex);
     for (;;) {
-        if (Failure) {
-            std::rethrow_exception(Failure);
-        }
         // Listings cut short by the stop are never handed over.
-        if (Frames.empty() || Stop.load()) {
+        if (Stop.load()) {
+            const std::lock_guard lock(Mutex);
+            if (Failure) {
+                std::rethrow_exception(Failure);
+            }
+            return false;
+        }
+        if (Frames.empty()) {
             return false;
         }
         TFrame& frame = Frames.back();
@@ -450,31 +652,26 @@ bool TParallelWalk::TShared::Next(TWalkStep& step, const TWaitHook& whileWaiting
             if (node == &Sentinel) {
                 return false;
             }
-            left = std::move(node->Parent->Subdirectories[node->Index]);
+            delete node->Parent->Subdirectories[node->Index].exchange(nullptr);
             step.Kind = TWalkStep::TKind::Leave;
             step.Name.clear();
             step.Listing = TDirectoryListing{};
             return true;
         }
-        TNode* child = node->Subdirectories[frame.Next].get();
-        if (!child || child->State == TNode::TState::Reading) {
-            if (!Await(lock, node, frame.Next, whileWaiting)) {
+        std::atomic<TNode*>& slot = node->Subdirectories[frame.Next];
+        TNode* child = slot.load(std::memory_order_acquire);
+        const auto state =
+            child ? child->State.load(std::memory_order_acquire) : TNode::TState::Reading;
+        if (state == TNode::TState::Reading) {
+            if (!Await(node, frame.Next, whileWaiting)) {
                 return false;
             }
             continue;
         }
         ++frame.Next;
-        --HeldDirectories;
-        HeldBytes -= child->ListingBytes;
-        // Workers held back by the limits wake when a good part is free
-        // again, not at every directory.
-        if (WindowFull && HeldDirectories <= Limits.Directories / 4 * 3 &&
-            HeldBytes <= Limits.Bytes / 4 * 3) {
-            WindowFull = false;
-            WorkReady.notify_all();
-        }
-        if (child->State == TNode::TState::Gone) {
-            node->Subdirectories[child->Index].reset();
+        Release(*child);
+        if (state == TNode::TState::Gone) {
+            delete slot.exchange(nullptr);
             continue;
         }
         step.Kind = TWalkStep::TKind::Enter;
@@ -485,10 +682,27 @@ bool TParallelWalk::TShared::Next(TWalkStep& step, const TWaitHook& whileWaiting
     }
 }
 
+// Takes a handed-over directory out of the read-ahead window. Workers held
+// back by the limits wake when a good part is free again, not at every one.
+void TParallelWalk::TShared::Release(const TNode& child) {
+    const std::size_t directories = HeldDirectories.fetch_sub(1) - 1;
+    const std::size_t bytes = HeldBytes.fetch_sub(child.ListingBytes) - child.ListingBytes;
+    if (!WindowFull.load() || directories > Limits.Directories / 4 * 3 ||
+        bytes > Limits.Bytes / 4 * 3) {
+        return;
+    }
+    const std::lock_guard lock(Mutex);
+    if (WindowFull) {
+        WindowFull = false;
+        WorkReady.notify_all();
+    }
+}
+
 // Waits for subdirectory `index` of `parent` up to one slice; then the hook
 // runs, without the mutex. False when the walk is to stop.
-bool TParallelWalk::TShared::Await(std::unique_lock<std::mutex>& lock, const TNode* parent,
-                                   std::size_t index, const TWaitHook& whileWaiting) {
+bool TParallelWalk::TShared::Await(const TNode* parent, std::size_t index,
+                                   const TWaitHook& whileWaiting) {
+    std::unique_lock lock(Mutex);
     ConsumerWaiting = true;
     AwaitedParent = parent;
     AwaitedIndex = index;
@@ -497,7 +711,7 @@ bool TParallelWalk::TShared::Await(std::unique_lock<std::mutex>& lock, const TNo
         WorkReady.notify_one();
     }
     const bool ready = ListingReady.wait_for(lock, kWaitSlice, [&] {
-        const TNode* child = parent->Subdirectories[index].get();
+        const TNode* child = parent->Subdirectories[index].load();
         return Failure || (child && child->State != TNode::TState::Reading);
     });
     ConsumerWaiting = false;

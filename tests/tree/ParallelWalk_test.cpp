@@ -90,6 +90,23 @@ void PlantRandomTree(const TTempTree& temp, unsigned seed, int directories, int 
     }
 }
 
+// A directory of `entries` files of different sizes, some hard-linked, with
+// subdirectories of a few files among them.
+void PlantHugeDirectory(const TTempTree& temp, const std::string& name, int entries) {
+    temp.Directory(name);
+    for (int i = 0; i < entries; ++i) {
+        const std::string path = name + "/e" + std::to_string(i);
+        if (i % 100 == 7) {
+            temp.Directory(path);
+            temp.File(path + "/inside", i);
+        } else if (i % 50 == 3) {
+            temp.HardLink(name + "/e0", path);
+        } else {
+            temp.File(path, i * 7 % 1000);
+        }
+    }
+}
+
 struct TLimitsCase {
     const char* what;
     int threads;
@@ -110,12 +127,16 @@ const TLimitsCase kLimitsCases[] = {
 
 class ParallelWalkRandomTree : public ::testing::TestWithParam<TLimitsCase> {
 protected:
-    // Three trees for every case, made once.
+    // Four trees for every case, made once; in the last, directories of
+    // hundreds of entries are stated by several workers together.
     static void SetUpTestSuite() {
         for (const unsigned seed : {1u, 2u, 3u}) {
             trees_.push_back(std::make_unique<TTempTree>());
             PlantRandomTree(*trees_.back(), seed, 150, 600);
         }
+        trees_.push_back(std::make_unique<TTempTree>());
+        PlantRandomTree(*trees_.back(), 4, 150, 600);
+        PlantHugeDirectory(*trees_.back(), "huge", 3000);
     }
     static void TearDownTestSuite() { trees_.clear(); }
 
