@@ -36,7 +36,7 @@ const char* const kUsage =
     "  --cluster BYTES  round every file up to allocation units of BYTES for the\n"
     "                   allocated size, instead of measuring the unit of the drive\n"
     "  --threads N      read directories with N threads ahead of the tree (the\n"
-    "                   default is one per core, up to 8); 1 reads them one\n"
+    "                   default is one per core, up to 16); 1 reads them one\n"
     "                   at a time\n"
     "  --help           show this text\n"
     "\n"

@@ -17,7 +17,7 @@
 namespace {
 
 // More threads than this read no faster from the cache, and each holds memory.
-constexpr int kMostThreads = 8;
+constexpr int kMostThreads = 16;
 // Directories a worker takes at once.
 constexpr std::size_t kBatch = 8;
 // Entries a worker stats at a time in a directory it shares with the others:
@@ -143,14 +143,18 @@ struct TParallelWalk::TShared {
     std::atomic<std::size_t> HeldBytes{0};
     std::size_t OpenDirectories = 0;
     int Running = 0;
+    int Workers = 0;
+    // Subdirectories known and not yet taken, over all of Queue.
+    std::size_t Untaken = 0;
     int Sleeping = 0;
     // A worker sleeps because the limits hold it back.
     std::atomic<bool> WindowFull{false};
 
     // The subdirectory Next waits for, which a worker takes past the limits.
-    bool ConsumerWaiting = false;
-    const TNode* AwaitedParent = nullptr;
-    std::size_t AwaitedIndex = 0;
+    // Also read without the mutex: a worker then hands over what it has read.
+    std::atomic<bool> ConsumerWaiting{false};
+    std::atomic<const TNode*> AwaitedParent{nullptr};
+    std::atomic<std::size_t> AwaitedIndex{0};
 
     // Next's own: the directories entered and not yet left, each with the
     // subdirectory it hands over next.
@@ -166,6 +170,16 @@ struct TParallelWalk::TShared {
     }
 
     void Work();
+    bool AwaitsOneOf(const TTask* tasks, std::size_t count) const {
+        if (!ConsumerWaiting.load()) {
+            return false;
+        }
+        const TNode* parent = AwaitedParent.load();
+        const std::size_t index = AwaitedIndex.load();
+        return std::any_of(tasks, tasks + count, [&](const TTask& task) {
+            return task.Parent == parent && task.Child->Index == index;
+        });
+    }
     TNode* Takeable() const;
     std::size_t Take(TNode* parent, TTask* tasks, std::size_t most,
                      std::vector<std::unique_ptr<TNode>>& spare);
@@ -180,9 +194,10 @@ struct TParallelWalk::TShared {
         TDirectoryListing* Result = nullptr;
     };
     bool Claim(TSharedListing& listing, TClaim& claim);
-    bool ClaimLocked(TSharedListing& listing, TClaim& claim) {
+    // Claims a batch when more than `leave` are unclaimed.
+    bool ClaimLocked(TSharedListing& listing, TClaim& claim, std::size_t leave) {
         const std::lock_guard lock(Mutex);
-        return Claim(listing, claim);
+        return listing.Batches.size() - listing.NextToClaim > leave && Claim(listing, claim);
     }
     void StatBatch(const TClaim& claim);
     void StopSharing(TSharedListing& listing);
@@ -259,6 +274,7 @@ std::size_t TParallelWalk::TShared::Take(TNode* parent, TTask* tasks, std::size_
 
 void TParallelWalk::TShared::TakeOne(TNode* parent, TTask& task, std::unique_ptr<TNode> child) {
     const std::size_t index = parent->NextToTake++;
+    --Untaken;
     child->Parent = parent;
     child->Index = static_cast<std::uint32_t>(index);
     child->Depth = parent->Depth + 1;
@@ -357,12 +373,18 @@ void TParallelWalk::TShared::ReadEntries(const TDirectoryReader& directory,
             }
         } else {
             Share(shared, batches);
+            // Listing goes on while the others stat; the lister stats too
+            // only when more batches wait than they can take.
             TClaim claim;
-            while (ClaimLocked(shared, claim)) {
+            while (ClaimLocked(shared, claim, 2 * static_cast<std::size_t>(Workers))) {
                 StatBatch(claim);
             }
         }
         batches.clear();
+    }
+    TClaim claim;
+    while (ClaimLocked(shared, claim, 0)) {
+        StatBatch(claim);
     }
     StopSharing(shared);
     for (TDirectoryListing& part : shared.Listings) {
@@ -476,6 +498,7 @@ void TParallelWalk::TShared::Publish(TTask& task) {
             ++OpenDirectories;
         }
         if (count > 0) {
+            Untaken += count;
             Queue.push_back(child);
             std::push_heap(Queue.begin(), Queue.end(), QueueLater);
             if (Sleeping > 0) {
@@ -509,14 +532,18 @@ void TParallelWalk::TShared::Work() {
             lock.lock();
             continue;
         }
-        // A few directories at a time, so the mutex is taken less often.
+        // A few directories at a time, so the mutex is taken less often, but
+        // no more than a fair share of those known, so that none waits for
+        // another worker while the others are idle.
+        const std::size_t share =
+            std::clamp<std::size_t>(Untaken / static_cast<std::size_t>(Workers), 1, kBatch);
         std::size_t taken = 0;
-        while (taken < kBatch) {
+        while (taken < share) {
             TNode* parent = Takeable();
             if (!parent) {
                 break;
             }
-            taken += Take(parent, &tasks[taken], kBatch - taken, spare);
+            taken += Take(parent, &tasks[taken], share - taken, spare);
         }
         if (taken == 0) {
             if (!Queue.empty()) {
@@ -535,8 +562,10 @@ void TParallelWalk::TShared::Work() {
         std::size_t published = 0;
         for (std::size_t i = 0; i < taken; ++i) {
             Read(tasks[i]);
-            // Handed over early when nobody else holds the mutex.
-            if (lock.try_lock()) {
+            // Handed over early when nobody else holds the mutex, and
+            // surely when Next waits for one of them.
+            if (lock.try_lock() ||
+                (AwaitsOneOf(&tasks[published], i + 1 - published) && (lock.lock(), true))) {
                 while (published <= i) {
                     Publish(tasks[published++]);
                 }
@@ -579,9 +608,11 @@ TParallelWalk::TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileW
     shared.Sentinel.Subdirectories = std::vector<std::atomic<TShared::TNode*>>(1);
     shared.Sentinel.Unopened = 1;
     shared.Queue.push_back(&shared.Sentinel);
+    shared.Untaken = 1;
     shared.Frames.push_back({&shared.Sentinel, 0});
 
     shared.Running = threads;
+    shared.Workers = threads;
     workers_.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i) {
         workers_.emplace_back([shared = shared_] {
