@@ -78,7 +78,7 @@ struct TTimingHost : TReadHost {
 };
 
 struct TReadTimes {
-    // From the click to the read's return.
+    // From the click to the read's return; -1 when the read ended before it.
     double cancelMs = 0;
     double longestPauseMs = 0;
     std::vector<TClock::duration> reached;
@@ -99,25 +99,36 @@ TReadTimes TimedRead(const std::string& top, int threads, TClock::duration cance
     };
     TReadTimes times;
     times.longestPauseMs = ms(std::max(host.longestPause, end - host.lastPump));
-    if (host.cancelled != TClock::time_point{}) {
-        times.cancelMs = ms(end - (host.start + cancelAfter));
-    }
+    times.cancelMs =
+        host.cancelled != TClock::time_point{} ? ms(end - (host.start + cancelAfter)) : -1;
     times.reached = std::move(host.reached);
     return times;
 }
 
-// The click comes halfway through the listing of the huge directory, which a
-// read without workers lists between its pumps for the 502nd and the 503rd
-// directory (the top, "a" and its 500 subdirectories come before it).
+// The click comes halfway through the listing of the huge directory, which
+// a read lists between its pumps for the 502nd and the 503rd directory (the
+// top, "a" and its 500 subdirectories come before it), as a whole read of
+// the same kind showed.
+TClock::duration ClickInsideTheHugeDirectory(const std::string& top, int threads) {
+    const TReadTimes whole = TimedRead(top, threads, TClock::duration::max());
+    return (whole.reached.at(501) + whole.reached.at(502)) / 2;
+}
+
 void CancelInsideAHugeDirectory(benchmark::State& state) {
     const std::string top = Fixture();
-    const TReadTimes whole = TimedRead(top, 1, TClock::duration::max());
-    const TClock::duration click = (whole.reached.at(501) + whole.reached.at(502)) / 2;
+    const TClock::duration parallelClick = ClickInsideTheHugeDirectory(top, DefaultReadThreads());
+    const TClock::duration sequentialClick = ClickInsideTheHugeDirectory(top, 1);
     double parallel = 0;
     double sequential = 0;
     for (auto _ : state) {
-        parallel += TimedRead(top, DefaultReadThreads(), click).cancelMs;
-        sequential += TimedRead(top, 1, click).cancelMs;
+        const TReadTimes withWorkers = TimedRead(top, DefaultReadThreads(), parallelClick);
+        const TReadTimes withoutWorkers = TimedRead(top, 1, sequentialClick);
+        if (withWorkers.cancelMs < 0 || withoutWorkers.cancelMs < 0) {
+            state.SkipWithError("a read ended before the click");
+            return;
+        }
+        parallel += withWorkers.cancelMs;
+        sequential += withoutWorkers.cancelMs;
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["cancel_ms"] = parallel / runs;
