@@ -20,6 +20,10 @@ struct TLinuxDirent64 {
     char d_name[1];
 };
 
+// A directory this size holds some thousands of entries: ext4 and xfs give
+// the bytes of its blocks, tmpfs and btrfs a few bytes an entry.
+constexpr off_t kLargeDirectoryBytes = 64 * 1024;
+
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
 bool IsDotOrDotDot(const char* name) {
@@ -140,6 +144,9 @@ void TDirectoryReader::StatEntry(const char* name, TDirectoryListing& listing) c
     if (S_ISDIR(status.st_mode)) {
         if (status.st_dev == device_) {
             listing.Subdirectories.emplace_back(name);
+            if (status.st_size >= kLargeDirectoryBytes) {
+                listing.LargeSubdirectories.emplace_back(name);
+            }
         }
     } else if (status.st_nlink > 1) {
         listing.LinkedFiles.push_back({static_cast<std::uint64_t>(status.st_dev),

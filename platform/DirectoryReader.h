@@ -24,6 +24,9 @@ struct TDirectoryListing {
     // Subdirectories on the same file system, in reading order. A mount point
     // inside the tree is a drive of its own and is left out.
     std::vector<std::string> Subdirectories;
+    // Those of them whose own listing is large (by the size the file system
+    // gives the directory), for a reader that wants to start them early.
+    std::vector<std::string> LargeSubdirectories;
 
     std::int64_t FileCount() const {
         return static_cast<std::int64_t>(FileSizes.size() + LinkedFiles.size());

@@ -19,6 +19,7 @@ void TDirectoryWalk::Enter(TDirectoryReader directory, std::string name, TWalkSt
     frame.Subdirectories = std::move(step.Listing.Subdirectories);
     std::sort(frame.Subdirectories.begin(), frame.Subdirectories.end(), NameLess);
     step.Listing.Subdirectories.clear();
+    step.Listing.LargeSubdirectories.clear();
     frames_.push_back(std::move(frame));
     if (frames_.size() > openDirectories_) {
         frames_[frames_.size() - 1 - openDirectories_].Directory = TDirectoryReader();

@@ -79,6 +79,14 @@ struct TParallelWalk::TShared {
         // Owned; filled in by the worker that takes each, emptied by Next.
         std::vector<std::atomic<TNode*>> Subdirectories;
         std::size_t NextToTake = 0;
+        // Large subdirectories, ascending, and how many of them have been
+        // looked at for an early take; those taken early, ascending, and how
+        // many of those the walk in order has passed.
+        std::vector<std::uint32_t> Large;
+        std::size_t LargeLookedAt = 0;
+        std::vector<std::uint32_t> TakenEarly;
+        std::size_t TakenEarlyPassed = 0;
+        bool InLargeQueue = false;
     };
 
     // What a worker does outside the mutex for one directory.
@@ -101,6 +109,7 @@ struct TParallelWalk::TShared {
         // Made ready for the child outside the mutex.
         std::size_t ListingBytes = 0;
         std::vector<std::atomic<TNode*>> Slots;
+        std::vector<std::uint32_t> Large;
         std::vector<TDirectoryReader> Closing;
     };
 
@@ -138,6 +147,10 @@ struct TParallelWalk::TShared {
     std::vector<TNode*> Queue;
     // Big directories with batches nobody has claimed yet.
     std::vector<TSharedListing*> Sharing;
+    // Directories with large subdirectories not yet taken: those are taken
+    // out of order, as soon as they are known, so that their long listing
+    // runs beside the rest instead of at the end.
+    std::vector<TNode*> LargeQueue;
     // Raised under the mutex, lowered by Next without it.
     std::atomic<std::size_t> HeldDirectories{0};
     std::atomic<std::size_t> HeldBytes{0};
@@ -181,9 +194,14 @@ struct TParallelWalk::TShared {
         });
     }
     TNode* Takeable() const;
+    bool Room() const { return HeldDirectories < Limits.Directories && HeldBytes < Limits.Bytes; }
     std::size_t Take(TNode* parent, TTask* tasks, std::size_t most,
                      std::vector<std::unique_ptr<TNode>>& spare);
-    void TakeOne(TNode* parent, TTask& task, std::unique_ptr<TNode> child);
+    bool TakeLarge(TTask& task, std::vector<std::unique_ptr<TNode>>& spare);
+    static void PassTakenEarly(TNode* parent);
+    void LeaveLargeQueue(TNode* parent);
+    static std::unique_ptr<TNode> SpareNode(std::vector<std::unique_ptr<TNode>>& spare);
+    void TakeOne(TNode* parent, TTask& task, std::unique_ptr<TNode> child, std::size_t index);
     void Read(TTask& task);
     void ReadEntries(const TDirectoryReader& directory, TDirectoryListing& listing);
     void Share(TSharedListing& listing, std::vector<TEntryBatch>& batches);
@@ -239,7 +257,7 @@ TParallelWalk::TShared::TNode* TParallelWalk::TShared::Takeable() const {
         return nullptr;
     }
     TNode* first = Queue.front();
-    const bool room = HeldDirectories < Limits.Directories && HeldBytes < Limits.Bytes;
+    const bool room = Room();
     const bool awaited =
         ConsumerWaiting && first == AwaitedParent && first->NextToTake == AwaitedIndex;
     return room || awaited ? first : nullptr;
@@ -253,27 +271,70 @@ std::size_t TParallelWalk::TShared::Take(TNode* parent, TTask* tasks, std::size_
                                          std::vector<std::unique_ptr<TNode>>& spare) {
     std::pop_heap(Queue.begin(), Queue.end(), QueueLater);
     std::size_t taken = 0;
-    do {
-        std::unique_ptr<TNode> child;
-        if (spare.empty()) {
-            child = std::make_unique<TNode>();
-        } else {
-            child = std::move(spare.back());
-            spare.pop_back();
-        }
-        TakeOne(parent, tasks[taken++], std::move(child));
-    } while (taken < most && parent->NextToTake < parent->SubdirectoryNames.size() &&
-             HeldDirectories < Limits.Directories && HeldBytes < Limits.Bytes);
-    if (parent->NextToTake < parent->SubdirectoryNames.size()) {
+    const std::size_t count = parent->SubdirectoryNames.size();
+    PassTakenEarly(parent);
+    while (parent->NextToTake < count && (taken == 0 || (taken < most && Room()))) {
+        TakeOne(parent, tasks[taken++], SpareNode(spare), parent->NextToTake++);
+        PassTakenEarly(parent);
+    }
+    if (parent->NextToTake < count) {
         std::push_heap(Queue.begin(), Queue.end(), QueueLater);
     } else {
         Queue.pop_back();
+        LeaveLargeQueue(parent);
     }
     return taken;
 }
 
-void TParallelWalk::TShared::TakeOne(TNode* parent, TTask& task, std::unique_ptr<TNode> child) {
-    const std::size_t index = parent->NextToTake++;
+// The next large subdirectory not yet taken, out of order; false when none is
+// left.
+bool TParallelWalk::TShared::TakeLarge(TTask& task, std::vector<std::unique_ptr<TNode>>& spare) {
+    while (!LargeQueue.empty()) {
+        TNode* parent = LargeQueue.back();
+        while (parent->LargeLookedAt < parent->Large.size()) {
+            const std::uint32_t index = parent->Large[parent->LargeLookedAt++];
+            if (index >= parent->NextToTake) {
+                parent->TakenEarly.push_back(index);
+                TakeOne(parent, task, SpareNode(spare), index);
+                if (parent->LargeLookedAt == parent->Large.size()) {
+                    LeaveLargeQueue(parent);
+                }
+                return true;
+            }
+        }
+        LeaveLargeQueue(parent);
+    }
+    return false;
+}
+
+void TParallelWalk::TShared::PassTakenEarly(TNode* parent) {
+    while (parent->TakenEarlyPassed < parent->TakenEarly.size() &&
+           parent->TakenEarly[parent->TakenEarlyPassed] == parent->NextToTake) {
+        ++parent->TakenEarlyPassed;
+        ++parent->NextToTake;
+    }
+}
+
+// Also when its subdirectories are all taken in order: Next may free it then.
+void TParallelWalk::TShared::LeaveLargeQueue(TNode* parent) {
+    if (parent->InLargeQueue) {
+        parent->InLargeQueue = false;
+        LargeQueue.erase(std::find(LargeQueue.begin(), LargeQueue.end(), parent));
+    }
+}
+
+std::unique_ptr<TParallelWalk::TShared::TNode>
+TParallelWalk::TShared::SpareNode(std::vector<std::unique_ptr<TNode>>& spare) {
+    if (spare.empty()) {
+        return std::make_unique<TNode>();
+    }
+    std::unique_ptr<TNode> node = std::move(spare.back());
+    spare.pop_back();
+    return node;
+}
+
+void TParallelWalk::TShared::TakeOne(TNode* parent, TTask& task, std::unique_ptr<TNode> child,
+                                     std::size_t index) {
     --Untaken;
     child->Parent = parent;
     child->Index = static_cast<std::uint32_t>(index);
@@ -347,6 +408,14 @@ void TParallelWalk::TShared::Read(TTask& task) {
         for (const std::string& name : names) {
             task.ListingBytes += sizeof(std::string) + name.size();
         }
+        for (const std::string& name : task.Listing.LargeSubdirectories) {
+            const auto found = std::lower_bound(names.begin(), names.end(), name, NameLess);
+            if (found != names.end() && *found == name) {
+                task.Large.push_back(static_cast<std::uint32_t>(found - names.begin()));
+            }
+        }
+        task.Listing.LargeSubdirectories.clear();
+        std::sort(task.Large.begin(), task.Large.end());
     }
 }
 
@@ -497,6 +566,11 @@ void TParallelWalk::TShared::Publish(TTask& task) {
             child->Directory = std::move(task.Directory);
             ++OpenDirectories;
         }
+        if (!task.Large.empty()) {
+            child->Large = std::move(task.Large);
+            child->InLargeQueue = true;
+            LargeQueue.push_back(child);
+        }
         if (count > 0) {
             Untaken += count;
             Queue.push_back(child);
@@ -539,6 +613,10 @@ void TParallelWalk::TShared::Work() {
             std::clamp<std::size_t>(Untaken / static_cast<std::size_t>(Workers), 1, kBatch);
         std::size_t taken = 0;
         while (taken < share) {
+            if (!LargeQueue.empty() && Room() && TakeLarge(tasks[taken], spare)) {
+                ++taken;
+                continue;
+            }
             TNode* parent = Takeable();
             if (!parent) {
                 break;

@@ -127,8 +127,8 @@ const TLimitsCase kLimitsCases[] = {
 
 class ParallelWalkRandomTree : public ::testing::TestWithParam<TLimitsCase> {
 protected:
-    // Four trees for every case, made once; in the last, directories of
-    // hundreds of entries are stated by several workers together.
+    // Four trees for every case, made once. The last has a directory large
+    // enough to be taken out of order and stated by several workers together.
     static void SetUpTestSuite() {
         for (const unsigned seed : {1u, 2u, 3u}) {
             trees_.push_back(std::make_unique<TTempTree>());
@@ -136,7 +136,7 @@ protected:
         }
         trees_.push_back(std::make_unique<TTempTree>());
         PlantRandomTree(*trees_.back(), 4, 150, 600);
-        PlantHugeDirectory(*trees_.back(), "huge", 3000);
+        PlantHugeDirectory(*trees_.back(), "huge", 4000);
     }
     static void TearDownTestSuite() { trees_.clear(); }
 
