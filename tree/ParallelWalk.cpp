@@ -199,6 +199,7 @@ struct TParallelWalk::TShared {
                      std::vector<std::unique_ptr<TNode>>& spare);
     bool TakeLarge(TTask& task, std::vector<std::unique_ptr<TNode>>& spare);
     static void PassTakenEarly(TNode* parent);
+    void Requeue(TNode* parent);
     void LeaveLargeQueue(TNode* parent);
     static std::unique_ptr<TNode> SpareNode(std::vector<std::unique_ptr<TNode>>& spare);
     void TakeOne(TNode* parent, TTask& task, std::unique_ptr<TNode> child, std::size_t index);
@@ -299,12 +300,28 @@ bool TParallelWalk::TShared::TakeLarge(TTask& task, std::vector<std::unique_ptr<
                 if (parent->LargeLookedAt == parent->Large.size()) {
                     LeaveLargeQueue(parent);
                 }
+                if (index == parent->NextToTake) {
+                    Requeue(parent);
+                }
                 return true;
             }
         }
         LeaveLargeQueue(parent);
     }
     return false;
+}
+
+// A directory's place in Queue is that of its next subdirectory to take: when
+// that one was taken early, the place moves on (or the directory leaves), or
+// it would keep the directory at the front ahead of the one Next waits for.
+// Rare enough to rebuild the heap.
+void TParallelWalk::TShared::Requeue(TNode* parent) {
+    PassTakenEarly(parent);
+    if (parent->NextToTake == parent->SubdirectoryNames.size()) {
+        Queue.erase(std::find(Queue.begin(), Queue.end(), parent));
+        LeaveLargeQueue(parent);
+    }
+    std::make_heap(Queue.begin(), Queue.end(), QueueLater);
 }
 
 void TParallelWalk::TShared::PassTakenEarly(TNode* parent) {

@@ -123,11 +123,13 @@ const TLimitsCase kLimitsCases[] = {
     // Directories are reached again by name from the top.
     {"one open directory", 4, {4096, 16u << 20, 1}},
     {"everything tight", 3, {2, 64, 1}},
+    // Large directories taken early fill the read-ahead.
+    {"read-ahead of two directories", 1, {2, 16u << 20, 0}},
 };
 
 class ParallelWalkRandomTree : public ::testing::TestWithParam<TLimitsCase> {
 protected:
-    // Four trees for every case, made once. The last has a directory large
+    // Four trees for every case, made once. The last has directories large
     // enough to be taken out of order and stated by several workers together.
     static void SetUpTestSuite() {
         for (const unsigned seed : {1u, 2u, 3u}) {
@@ -136,7 +138,9 @@ protected:
         }
         trees_.push_back(std::make_unique<TTempTree>());
         PlantRandomTree(*trees_.back(), 4, 150, 600);
-        PlantHugeDirectory(*trees_.back(), "huge", 4000);
+        for (const char* name : {"huge", "huge2", "huge3"}) {
+            PlantHugeDirectory(*trees_.back(), name, 4000);
+        }
     }
     static void TearDownTestSuite() { trees_.clear(); }
 
