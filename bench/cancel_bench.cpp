@@ -53,44 +53,47 @@ std::string Fixture() {
     return top;
 }
 
-// Measures the pauses between pumps, notes when each directory count was
-// reached, and cancels at the first pump `cancelAfter` into the read, as a
-// click then would be delivered.
+// Measures the pauses between pumps and when the huge directory's files were
+// counted in, and cancels at the first pump after the click, as the click
+// would then be delivered.
 struct TTimingHost : TReadHost {
     TDirectoryRead* read = nullptr;
-    TClock::duration cancelAfter = TClock::duration::max();
-    TClock::time_point start, lastPump, cancelled;
+    TClock::duration clickAfter = TClock::duration::max();
+    TClock::time_point start, lastPump, hugeCounted, cancelled;
     TClock::duration longestPause{};
-    std::vector<TClock::duration> reached;
+    bool clickedBeforeHuge = false;
 
     void PumpMessages(const TReadProgress& progress) override {
         const TClock::time_point now = TClock::now();
         longestPause = std::max(longestPause, now - lastPump);
         lastPump = now;
-        if (reached.size() <= static_cast<std::size_t>(progress.Directories)) {
-            reached.resize(static_cast<std::size_t>(progress.Directories) + 1, now - start);
+        const bool counted = progress.Files >= kHugeFiles;
+        if (counted && hugeCounted == TClock::time_point{}) {
+            hugeCounted = now;
         }
-        if (cancelled == TClock::time_point{} && now - start >= cancelAfter) {
+        if (cancelled == TClock::time_point{} && now - start >= clickAfter) {
             cancelled = now;
+            clickedBeforeHuge = !counted;
             read->CancelRead();
         }
     }
 };
 
 struct TReadTimes {
-    // From the click to the read's return; -1 when the read ended before it.
-    double cancelMs = 0;
+    // From the click to the read's return; -1 when the huge directory had
+    // been read whole by the click.
+    double cancelMs = -1;
     double longestPauseMs = 0;
-    std::vector<TClock::duration> reached;
+    TClock::duration hugeCounted{};
 };
 
-TReadTimes TimedRead(const std::string& top, int threads, TClock::duration cancelAfter) {
+TReadTimes TimedRead(const std::string& top, int threads, TClock::duration clickAfter) {
     TOutlineTree tree;
     TTimingHost host;
     TDirectoryRead read(tree, &host);
     read.SetReadThreads(threads);
     host.read = &read;
-    host.cancelAfter = cancelAfter;
+    host.clickAfter = clickAfter;
     host.start = host.lastPump = TClock::now();
     read.ReadLinuxDirectory(top, "top", 4096);
     const TClock::time_point end = TClock::now();
@@ -99,32 +102,31 @@ TReadTimes TimedRead(const std::string& top, int threads, TClock::duration cance
     };
     TReadTimes times;
     times.longestPauseMs = ms(std::max(host.longestPause, end - host.lastPump));
-    times.cancelMs =
-        host.cancelled != TClock::time_point{} ? ms(end - (host.start + cancelAfter)) : -1;
-    times.reached = std::move(host.reached);
+    if (host.clickedBeforeHuge) {
+        times.cancelMs = ms(end - (host.start + clickAfter));
+    }
+    times.hugeCounted = host.hugeCounted - host.start;
     return times;
 }
 
-// The click comes halfway through the listing of the huge directory, which
-// a read lists between its pumps for the 502nd and the 503rd directory (the
-// top, "a" and its 500 subdirectories come before it), as a whole read of
-// the same kind showed.
-TClock::duration ClickInsideTheHugeDirectory(const std::string& top, int threads) {
-    const TReadTimes whole = TimedRead(top, threads, TClock::duration::max());
-    return (whole.reached.at(501) + whole.reached.at(502)) / 2;
-}
-
+// The click comes halfway to the moment a whole read of the same kind counted
+// the huge directory's files in, so that the huge directory is being listed
+// then: a read without workers lists it whole before its next pump, the
+// parallel read waits for it with the pump running.
 void CancelInsideAHugeDirectory(benchmark::State& state) {
     const std::string top = Fixture();
-    const TClock::duration parallelClick = ClickInsideTheHugeDirectory(top, DefaultReadThreads());
-    const TClock::duration sequentialClick = ClickInsideTheHugeDirectory(top, 1);
+    const auto clickFor = [&top](int threads) {
+        return TimedRead(top, threads, TClock::duration::max()).hugeCounted / 2;
+    };
+    const TClock::duration parallelClick = clickFor(DefaultReadThreads());
+    const TClock::duration sequentialClick = clickFor(1);
     double parallel = 0;
     double sequential = 0;
     for (auto _ : state) {
         const TReadTimes withWorkers = TimedRead(top, DefaultReadThreads(), parallelClick);
         const TReadTimes withoutWorkers = TimedRead(top, 1, sequentialClick);
         if (withWorkers.cancelMs < 0 || withoutWorkers.cancelMs < 0) {
-            state.SkipWithError("a read ended before the click");
+            state.SkipWithError("the huge directory was read whole before the click");
             return;
         }
         parallel += withWorkers.cancelMs;
