@@ -80,6 +80,7 @@ public:
 
 private:
     friend class TOutlineTree;
+    friend class TNodeDisposal;
 
     bool AncestorsExpanded() const;
     TOutlineNode* LastDescendant();

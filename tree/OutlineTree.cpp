@@ -281,10 +281,13 @@ void TOutlineTree::DestroyNode(TOutlineNode* node) {
 }
 
 void TOutlineTree::ClearTree() {
+    // Nothing outside the tree holds its nodes once it is emptied, so they
+    // are freed on the disposal's thread: a tree of a million directories
+    // takes tenths of a second to free.
     if (zoomParent_) {
         // The nodes above the top row hang from the directory that was read,
         // which no longer has a parent; the top row's node is still listed by
-        // its real parent, so it leaves the root's list to be destroyed once.
+        // its real parent, so it leaves the root's list to be freed once.
         TOutlineNode* readTop = zoomParent_;
         while (readTop->parent_) {
             readTop = readTop->parent_;
@@ -294,9 +297,9 @@ void TOutlineTree::ClearTree() {
         }
         root_->children_.clear();
         zoomParent_ = nullptr;
-        DestroyNode(readTop);
+        disposal_.Dispose(readTop);
     }
-    DestroyNode(root_);
+    disposal_.Dispose(root_);
     CreateRoot();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tree/NodeDisposal.h"
 #include "tree/OutlineError.h"
 #include "tree/OutlineHost.h"
 #include "tree/OutlineNode.h"
@@ -91,4 +92,7 @@ private:
     std::int32_t updateDepth_ = 0;
     bool updating_ = false;
     bool removingRoot_ = false;
+    // Frees the nodes of a cleared tree. Last, so that it goes first and the
+    // tree's own members are still there while it finishes.
+    TNodeDisposal disposal_;
 };

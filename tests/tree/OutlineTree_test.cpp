@@ -306,6 +306,40 @@ TEST(OutlineTree, ZoomMovesTheTopRowAndBack) {
     EXPECT_EQ(tree.NodeCount(), 0);
 }
 
+// A cleared tree's nodes are freed on another thread while the tree is built
+// again: the new tree must not share a node with the old one, and a tree that
+// goes while the old nodes are still being freed frees them all (under the
+// address sanitizer a leak, a double free or a use after free fails).
+TEST(OutlineTree, ClearedNodesAreFreedWhileTheNextTreeIsBuilt) {
+    for (const bool zoomed : {false, true}) {
+        TOutlineTree tree;
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round) + (zoomed ? " zoomed" : ""));
+            TOutlineNode* top = tree.NodeAt(tree.AddChildAt(0, "top"));
+            TOutlineNode* deepest = top;
+            for (int level = 2; level < 256; ++level) {
+                deepest = tree.AppendNewChild(deepest, "d" + std::to_string(level));
+            }
+            for (int i = 0; i < 2000; ++i) {
+                tree.AppendNewChild(i % 2 ? top : deepest, "w" + std::to_string(i));
+            }
+            ASSERT_EQ(tree.NodeCount(), 1 + 254 + 2000);
+            if (zoomed) {
+                top->SetExpanded(true);
+                tree.ZoomIn(top->ChildAt(0));
+            }
+            tree.ClearTree();
+            EXPECT_EQ(tree.NodeCount(), 0);
+            EXPECT_EQ(tree.TopNode(), nullptr);
+            EXPECT_EQ(tree.SelectedNode(), tree.RootNode());
+        }
+        Build(tree, kSmallTree);
+        EXPECT_EQ(PreorderNames(tree),
+                  (std::vector<std::string>{"top", "a", "a1", "a1x", "a2", "b"}));
+        tree.ClearTree();
+    }
+}
+
 // Compares every fast answer of the tree with the plain walks.
 void ExpectConsistent(TOutlineTree& tree, std::mt19937& random, const std::string& step) {
     TOutlineNode* root = tree.RootNode();

@@ -1,0 +1,74 @@
+#include "tree/NodeDisposal.h"
+
+#include "tree/OutlineNode.h"
+
+TNodeDisposal::~TNodeDisposal() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    // Handed over after the thread had left, or when it could not start.
+    for (TOutlineNode* node : pending_) {
+        FreeSubtree(node);
+    }
+}
+
+void TNodeDisposal::Dispose(TOutlineNode* node) {
+    if (!node) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        pending_.push_back(node);
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: free it here, as before.
+                pending_.pop_back();
+                FreeSubtree(node);
+                return;
+            }
+        }
+    }
+    changed_.notify_all();
+}
+
+void TNodeDisposal::Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return (pending_.empty() && !busy_) || !thread_.joinable(); });
+}
+
+void TNodeDisposal::Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [this] { return !pending_.empty() || stopping_; });
+        if (pending_.empty()) {
+            return;
+        }
+        std::vector<TOutlineNode*> nodes;
+        nodes.swap(pending_);
+        busy_ = true;
+        lock.unlock();
+        for (TOutlineNode* node : nodes) {
+            FreeSubtree(node);
+        }
+        lock.lock();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+void TNodeDisposal::FreeSubtree(TOutlineNode* node) {
+    std::vector<TOutlineNode*> stack{node};
+    while (!stack.empty()) {
+        TOutlineNode* next = stack.back();
+        stack.pop_back();
+        stack.insert(stack.end(), next->children_.begin(), next->children_.end());
+        delete next;
+    }
+}
