@@ -2,18 +2,17 @@
 
 #include "tree/OutlineNode.h"
 
+#include <system_error>
+
 TNodeDisposal::~TNodeDisposal() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
+    // The thread frees everything pending before it leaves.
     if (thread_.joinable()) {
         thread_.join();
-    }
-    // Handed over after the thread had left, or when it could not start.
-    for (TOutlineNode* node : pending_) {
-        FreeSubtree(node);
     }
 }
 
@@ -28,7 +27,7 @@ void TNodeDisposal::Dispose(TOutlineNode* node) {
             try {
                 thread_ = std::thread([this] { Run(); });
             } catch (const std::system_error&) {
-                // No thread to be had: free it here, as before.
+                // No thread to be had: the node is freed on this one.
                 pending_.pop_back();
                 FreeSubtree(node);
                 return;
@@ -36,11 +35,6 @@ void TNodeDisposal::Dispose(TOutlineNode* node) {
         }
     }
     changed_.notify_all();
-}
-
-void TNodeDisposal::Wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return (pending_.empty() && !busy_) || !thread_.joinable(); });
 }
 
 void TNodeDisposal::Run() {
@@ -52,14 +46,11 @@ void TNodeDisposal::Run() {
         }
         std::vector<TOutlineNode*> nodes;
         nodes.swap(pending_);
-        busy_ = true;
         lock.unlock();
         for (TOutlineNode* node : nodes) {
             FreeSubtree(node);
         }
         lock.lock();
-        busy_ = false;
-        changed_.notify_all();
     }
 }
 

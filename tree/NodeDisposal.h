@@ -22,8 +22,6 @@ public:
 
     // Takes the node and everything below it.
     void Dispose(TOutlineNode* node);
-    // Returns when everything handed over so far has been freed.
-    void Wait();
 
     // Deletes the node and its subtree on the calling thread.
     static void FreeSubtree(TOutlineNode* node);
@@ -34,7 +32,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<TOutlineNode*> pending_;
-    bool busy_ = false;
     bool stopping_ = false;
     // Started with the first node handed over.
     std::thread thread_;

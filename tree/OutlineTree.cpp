@@ -59,10 +59,10 @@ TOutlineTree::TOutlineTree(TOutlineHost* host) : host_(host ? host : &SilentHost
 }
 
 TOutlineTree::~TOutlineTree() {
-    // Nobody listens any more while the whole tree goes.
-    host_ = &SilentHost();
-    ClearTree();
-    DestroyNode(root_);
+    // Waiting for the disposal would take as long: the nodes go here.
+    for (TOutlineNode* node : DetachNodes()) {
+        TNodeDisposal::FreeSubtree(node);
+    }
 }
 
 TOutlineNode* TOutlineTree::TopNode() const {
@@ -281,9 +281,16 @@ void TOutlineTree::DestroyNode(TOutlineNode* node) {
 }
 
 void TOutlineTree::ClearTree() {
-    // Nothing outside the tree holds its nodes once it is emptied, so they
-    // are freed on the disposal's thread: a tree of a million directories
-    // takes tenths of a second to free.
+    // A tree of a million directories takes tenths of a second to free, so
+    // its nodes are freed on the disposal's thread.
+    for (TOutlineNode* node : DetachNodes()) {
+        disposal_.Dispose(node);
+    }
+    CreateRoot();
+}
+
+std::vector<TOutlineNode*> TOutlineTree::DetachNodes() {
+    std::vector<TOutlineNode*> detached;
     if (zoomParent_) {
         // The nodes above the top row hang from the directory that was read,
         // which no longer has a parent; the top row's node is still listed by
@@ -297,10 +304,11 @@ void TOutlineTree::ClearTree() {
         }
         root_->children_.clear();
         zoomParent_ = nullptr;
-        disposal_.Dispose(readTop);
+        detached.push_back(readTop);
     }
-    disposal_.Dispose(root_);
-    CreateRoot();
+    detached.push_back(root_);
+    root_ = watermark_ = lastAccessed_ = selectedNode_ = nullptr;
+    return detached;
 }
 
 void TOutlineTree::BeginTreeUpdate() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The tree of directory nodes that the outline view holds: the hidden root,
 // the lazily kept pre-order numbering, the one-entry lookup cache, bulk-change
@@ -80,6 +81,9 @@ private:
     // The node of an index, from the cache or the root; `failure` when none has it.
     TOutlineNode* Lookup(std::int32_t index, EOutlineError::Number failure);
     void DestroySubtree(TOutlineNode* node);
+    // Takes every node out of the tree, the root too; nothing of the tree
+    // points at them afterwards.
+    std::vector<TOutlineNode*> DetachNodes();
     bool Reachable(const TOutlineNode* node) const;
     void Renumbered();
 
@@ -92,7 +96,6 @@ private:
     std::int32_t updateDepth_ = 0;
     bool updating_ = false;
     bool removingRoot_ = false;
-    // Frees the nodes of a cleared tree. Last, so that it goes first and the
-    // tree's own members are still there while it finishes.
+    // Frees the nodes of a cleared tree.
     TNodeDisposal disposal_;
 };
