@@ -10,9 +10,14 @@
 // smaller one made once beside the program. Qt's offscreen platform is used
 // unless a display is set, so `xvfb-run` measures the window on X.
 //
-// Counters: window_s and viewless_s are the median wall times, ratio is the
-// window's time over the read without a window; pumps and progress_lines say
-// how often the window ran its message pump and changed the progress line.
+// ReadThroughTheWindow: window_s and viewless_s are the median wall times,
+// ratio is the window's time over the read without a window, ui_cpu_ratio the
+// same for the processor time of the thread that builds the tree (and, in the
+// window, runs the pump); longest_pause_ms is the longest stretch from the
+// click to the end of the read without a pass of the message pump; pumps and
+// progress_lines say how often the window ran its pump and redrew the
+// progress line in one read. CancelLateInTheRead: how long the read takes to
+// end after a Cancel late in the read, against the 100 ms allowed.
 
 #include "app/Main.h"
 #include "app/ProgramWindows.h"
@@ -25,7 +30,6 @@
 #include <QAbstractEventDispatcher>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -262,29 +266,38 @@ void ReadThroughTheWindow(benchmark::State& state) {
     state.counters["progress_lines"] = static_cast<double>(linesPerRead);
 }
 
-// Cancel pressed when nine tenths of the read have gone by, with most of the
-// tree built: the time from the press to the end of the read, against the
-// 100 ms the window may take.
+// Cancel pressed when nine tenths of the directories have been read, with
+// most of the tree built: the time from the press to the end of the read,
+// against the 100 ms the window may take. The press comes in the pump, as a
+// click is delivered there.
 void CancelLateInTheRead(benchmark::State& state) {
     TShownProgram program(TreePath());
-    const TReadTime whole = Timed([&] { program.ReadDrive(); });
-    std::vector<double> latencies;
-    for (auto _ : state) {
-        TClock::time_point pressed{};
-        QTimer::singleShot(std::chrono::milliseconds(static_cast<int>(whole.Wall * 900)), [&] {
+    program.ReadDrive();
+    const std::int64_t late = program.Directories() * 9 / 10;
+    TRootline& view = *program.Main().Rootline1;
+    const auto showProgress = view.OnReadProgress;
+    TClock::time_point pressed{};
+    view.OnReadProgress = [&](const TReadProgress& progress) {
+        showProgress(progress);
+        if (progress.Directories >= late && pressed == TClock::time_point{}) {
             pressed = TClock::now();
             program.BuildingDlg().CancelBtnClick();
-        });
+        }
+    };
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        pressed = {};
         program.ReadDrive();
         const TClock::time_point ended = TClock::now();
         QCoreApplication::processEvents();
         if (pressed == TClock::time_point{} || program.Directories() > 0) {
-            state.SkipWithError("the read ended before the cancel, or kept its tree");
+            state.SkipWithError("the read was not cancelled, or kept its tree");
             break;
         }
         latencies.push_back(std::chrono::duration<double, std::milli>(ended - pressed).count());
     }
-    state.counters["read_s"] = whole.Wall;
+    view.OnReadProgress = showProgress;
+    state.counters["cancelled_at_dirs"] = static_cast<double>(late);
     state.counters["cancel_ms"] = Median(latencies);
     state.counters["ratio_to_100ms"] = Median(latencies) / 100;
 }
