@@ -2,9 +2,12 @@
 """Times the parallel read of rootline-scan against gdu, and the read without
 workers against du, on the synthetic tree and on a real tree (/usr).
 
-In each round every tool reads the tree once, in turn, after a warm-up run of
-each (warm cache); the figures are the median wall time and the largest peak
-memory over the rounds, with the ratios the goals are set in:
+In each round every tool reads the tree twice, in turn, after a warm-up run of
+each (warm cache): once started directly, for its wall time, and once under
+GNU time, for its peak memory (the wrapper itself slows a run of a fifth of a
+second by a tenth, which would blur the ratios of the short runs). The figures
+are the median wall time and the largest peak memory over the rounds, with the
+ratios the goals are set in:
   rootline-scan / gdu -n -p -x   wall time (at most 0.5) and peak memory (at most 0.1)
   rootline-scan --threads 1 / du -sx   wall time (at most 1.0)
 """
@@ -13,10 +16,23 @@ import argparse
 import os
 import shutil
 import statistics
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scan_bench import generate, run  # noqa: E402
+
+
+def wall_time(command):
+    """Wall time in seconds of one run, started directly."""
+    with open(os.devnull, "wb") as sink:
+        start = time.perf_counter()
+        status = subprocess.run(command, stdout=sink).returncode
+        wall = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"{command[0]} failed with status {status}")
+    return wall
 
 
 def measure(tree, scan, runs, report, threads):
@@ -36,9 +52,8 @@ def measure(tree, scan, runs, report, threads):
     memory = {name: 0.0 for name in tools}
     for _ in range(runs):
         for name, command in tools.items():
-            wall, peak = run(command, report)
-            times[name].append(wall)
-            memory[name] = max(memory[name], peak)
+            times[name].append(wall_time(command))
+            memory[name] = max(memory[name], run(command, report)[1])
     median = {name: statistics.median(values) for name, values in times.items()}
     print(f"{'tool':<28}{'median wall':>13}{'peak memory':>15}")
     for name in tools:
