@@ -1,5 +1,6 @@
 #include "app/ColorFile.h"
 #include "platform/EInOutError.h"
+#include "support/FileBytes.h"
 #include "support/ScratchDirectory.h"
 #include "support/ViewDouble.h"
 
@@ -20,13 +21,6 @@ const std::string kInitialFile = "-6 : Window color\r\n"
                                  "12632256 : Bar color\r\n"
                                  "-9 : Text color\r\n"
                                  "0 : Bar text color\r\n";
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct LoadCase {
     const char* what;

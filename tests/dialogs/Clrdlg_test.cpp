@@ -2,6 +2,7 @@
 #include "controls/Colorplt.h"
 #include "dialogs/Clrdlg.h"
 #include "platform/ui/Application.h"
+#include "support/FileBytes.h"
 #include "support/ScratchDirectory.h"
 #include "support/ViewDouble.h"
 
@@ -28,13 +29,6 @@ using Colors = std::array<TColor, 4>;
 constexpr Colors kInitial{clWindow, clSilver, clWindowText, clBlack};
 const std::string kInitialFile = "-6 : Window color\r\n12632256 : Bar color\r\n"
                                  "-9 : Text color\r\n0 : Bar text color\r\n";
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void SaveArtifact(QWidget& window, const QString& name) {
     const QString folder = qEnvironmentVariable("ROOTLINE_ARTIFACTS");

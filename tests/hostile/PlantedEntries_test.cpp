@@ -5,6 +5,7 @@
 
 #include "app/ColorFile.h"
 #include "platform/EInOutError.h"
+#include "support/FileBytes.h"
 #include "support/ScopedDriveTable.h"
 #include "support/ScratchDirectory.h"
 #include "tree/ClusterSize.h"
@@ -26,13 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string ProbeName(int number) {
     return "~~RL" + std::to_string(number) + ".TMP";

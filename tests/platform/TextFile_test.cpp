@@ -1,6 +1,7 @@
 #include "platform/EInOutError.h"
 #include "platform/NumericInput.h"
 #include "platform/TextFile.h"
+#include "support/FileBytes.h"
 #include "support/ScopedDriveTable.h"
 #include "support/ScratchDirectory.h"
 
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> EntriesOf(const std::string& folder) {
     std::vector<std::string> names;

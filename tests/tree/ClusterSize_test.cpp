@@ -1,5 +1,6 @@
 #include "platform/DriveSpace.h"
 #include "platform/Drives.h"
+#include "support/FileBytes.h"
 #include "support/ScopedDriveTable.h"
 #include "support/ScratchDirectory.h"
 #include "tree/ClusterSize.h"
@@ -26,13 +27,6 @@ std::vector<std::string> EntriesOf(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Queries that answer from fixed values and record what was asked. The free
