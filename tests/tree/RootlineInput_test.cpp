@@ -343,10 +343,6 @@ TEST(RootlineSelection, SelectingFollowsVisibleNodesAndRefusesBadIndices) {
     EXPECT_EQ(SelectedName(view), "omega");
 }
 
-} // namespace
-
-namespace {
-
 TEST(RootlineKeys, InputDuringAReadLeavesTheTreeBeingBuiltAlone) {
     TRootlineWindow window;
     TRootline& view = window.View();
@@ -368,10 +364,6 @@ TEST(RootlineKeys, InputDuringAReadLeavesTheTreeBeingBuiltAlone) {
     EXPECT_EQ(view.ZoomParent(), nullptr);
     EXPECT_EQ(window.Paths, std::vector<std::string>{"c:\\"});
 }
-
-} // namespace
-
-namespace {
 
 TMemoryDirectory RandomDirectory(std::mt19937& random, const std::string& name, int depth) {
     TMemoryDirectory directory = Dir(name, {static_cast<std::int64_t>(random() % 100000)});
@@ -459,10 +451,6 @@ TEST(RootlineInput, RandomInputKeepsRowsSelectionAndTreeInStep) {
     // The walk went in and out of zooms.
     EXPECT_GT(window.Paths.size(), 10u);
 }
-
-} // namespace
-
-namespace {
 
 TEST(RootlineZoom, ZoomInRefusesNodesThatCannotBecomeTheTopRow) {
     TRootlineWindow window;
