@@ -1,9 +1,9 @@
 // The drive bar: one button per drive, and the read of a drive when its
 // button is clicked.
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/SizeText.h"
-#include "dialogs/Bldwait.h"
+#include "dialogs/ReadingDialog.h"
 #include "platform/CriticalErrorMode.h"
 #include "platform/DriveSpace.h"
 #include "platform/Drives.h"

@@ -1,7 +1,7 @@
 // The main window's components, where they stand, and how they follow the
 // window's size.
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/WindowPlace.h"
 #include "platform/Filer.h"
 #include "platform/HelpViewer.h"

@@ -1,12 +1,13 @@
 // The main window's handlers: first showing, the size mode, the caption, the
 // dialogs and closing.
 
+#include "app/MainWindow.h"
+
 #include "app/ColorFile.h"
-#include "app/Main.h"
 #include "app/ReadProgressText.h"
 #include "app/SizeText.h"
-#include "dialogs/Aboutbx.h"
-#include "dialogs/Bldwait.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/ReadingDialog.h"
 #include "platform/HelpViewer.h"
 #include "platform/ui/Application.h"
 

@@ -1,9 +1,9 @@
 #include "app/ProgramWindows.h"
 
-#include "app/Main.h"
-#include "dialogs/Aboutbx.h"
-#include "dialogs/Bldwait.h"
-#include "dialogs/Clrdlg.h"
+#include "app/MainWindow.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/ReadingDialog.h"
+#include "dialogs/SetColorsDialog.h"
 
 TProgramWindows::TProgramWindows() = default;
 TProgramWindows::~TProgramWindows() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tree/TreeBuilder.h"
+#include "tree/read/TreeBuilder.h"
 
 #include <chrono>
 #include <string>

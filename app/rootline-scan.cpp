@@ -6,8 +6,8 @@
 #include "app/SizeText.h"
 #include "platform/DirectoryReader.h"
 #include "platform/Paths.h"
-#include "tree/ClusterSize.h"
-#include "tree/DirectoryRead.h"
+#include "tree/read/ClusterSize.h"
+#include "tree/read/DirectoryRead.h"
 
 #include <algorithm>
 #include <cerrno>

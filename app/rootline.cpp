@@ -1,7 +1,7 @@
 // The window program: the application object, the program's windows, and the
 // message loop until the main window is closed.
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
 #include "platform/HelpViewer.h"
 #include "platform/ui/Application.h"

@@ -3,9 +3,9 @@
 // two runs of the message pump, each next to the read without workers, which
 // must list the huge directory whole before it looks at either.
 
-#include "tree/DirectoryRead.h"
 #include "tree/OutlineTree.h"
-#include "tree/ParallelWalk.h"
+#include "tree/read/DirectoryRead.h"
+#include "tree/read/ParallelWalk.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // when the cost grows linearly).
 
 #include "platform/Stream.h"
-#include "tree/Lines.h"
+#include "tree/view/Lines.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

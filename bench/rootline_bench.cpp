@@ -6,8 +6,8 @@
 // each operation's time on the large tree as a multiple of its time on the
 // small one (processor time), from the same run: ten times the directories may cost at most
 // fifteen times the time.
-#include "tree/MemoryListing.h"
-#include "tree/Rootline.h"
+#include "tree/read/MemoryListing.h"
+#include "tree/view/Rootline.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -6,9 +6,9 @@
 // as a peer, and the end of the output gives each peer's time as a multiple.
 
 #include "tests/tree/PlainOutline.h"
-#include "tree/DirectoryRead.h"
-#include "tree/MemoryListing.h"
 #include "tree/OutlineTree.h"
+#include "tree/read/DirectoryRead.h"
+#include "tree/read/MemoryListing.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

@@ -19,13 +19,13 @@
 // progress line in one read. CancelLateInTheRead: how long the read takes to
 // end after a Cancel late in the read, against the 100 ms allowed.
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
-#include "dialogs/Bldwait.h"
+#include "dialogs/ReadingDialog.h"
 #include "platform/Drives.h"
 #include "platform/ui/Application.h"
-#include "tree/DirectoryRead.h"
 #include "tree/OutlineTree.h"
+#include "tree/read/DirectoryRead.h"
 
 #include <QAbstractEventDispatcher>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // fitted O(N) holds); peak_MiB is the process's peak resident memory after
 // that size has run, the directories' source taking none.
 
-#include "tree/Rootline.h"
+#include "tree/view/Rootline.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 
 #include "platform/Stream.h"
 #include "support/TreeShape.h"
-#include "tree/Lines.h"
+#include "tree/view/Lines.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "platform/Filer.h"
 #include "support/TreeShape.h"
-#include "tree/OutlineStrings.h"
+#include "tree/view/OutlineStrings.h"
 
 #include <cstdint>
 #include <cstdio>

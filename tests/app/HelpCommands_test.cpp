@@ -1,6 +1,6 @@
-#include "MainFixture.h"
 #include "platform/HelpViewer.h"
 #include "platform/HelpWindow.h"
+#include "tests/app/MainFixture.h"
 
 #include <QAction>
 #include <QDialog>

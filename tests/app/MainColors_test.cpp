@@ -1,6 +1,6 @@
 #include "app/ColorFile.h"
-#include "controls/Colorplt.h"
-#include "dialogs/Clrdlg.h"
+#include "controls/ColorPalette.h"
+#include "dialogs/SetColorsDialog.h"
 #include "support/ScratchDirectory.h"
 #include "tests/app/MainFixture.h"
 

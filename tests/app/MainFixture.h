@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
-#include "dialogs/Bldwait.h"
+#include "dialogs/ReadingDialog.h"
 #include "platform/ui/Application.h"
 #include "support/ScopedDriveTable.h"
 

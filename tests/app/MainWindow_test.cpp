@@ -1,4 +1,4 @@
-#include "dialogs/Aboutbx.h"
+#include "dialogs/AboutBox.h"
 #include "tests/app/MainFixture.h"
 
 #include <QAction>

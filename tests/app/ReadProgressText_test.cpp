@@ -1,5 +1,5 @@
 #include "app/ReadProgressText.h"
-#include "dialogs/Bldwait.h"
+#include "dialogs/ReadingDialog.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "dialogs/Aboutbx.h"
-#include "dialogs/Bldwait.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/ReadingDialog.h"
 #include "platform/Pictures.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/Gridsx.h"
+#include "grid/Grid.h"
 
 #include <QTest>
 #include <string>

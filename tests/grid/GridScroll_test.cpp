@@ -1,4 +1,4 @@
-#include "DemoGrid.h"
+#include "tests/grid/DemoGrid.h"
 
 #include <QScrollBar>
 #include <gtest/gtest.h>

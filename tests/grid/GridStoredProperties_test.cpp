@@ -1,4 +1,4 @@
-#include "DemoGrid.h"
+#include "tests/grid/DemoGrid.h"
 
 #include <gtest/gtest.h>
 

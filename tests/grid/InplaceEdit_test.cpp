@@ -1,6 +1,6 @@
-#include "DemoGrid.h"
 #include "grid/InplaceEdit.h"
 #include "platform/ui/Application.h"
+#include "tests/grid/DemoGrid.h"
 
 #include <QDateTime>
 #include <QMouseEvent>

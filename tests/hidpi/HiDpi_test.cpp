@@ -1,14 +1,14 @@
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
-#include "controls/Colorplt.h"
-#include "controls/DriveBtn.h"
-#include "dialogs/Aboutbx.h"
+#include "controls/ColorPalette.h"
+#include "controls/DriveButton.h"
+#include "dialogs/AboutBox.h"
 #include "platform/HelpViewer.h"
 #include "platform/HelpWindow.h"
 #include "platform/Pictures.h"
 #include "platform/ui/Color.h"
-#include "tree/RootlineFixtures.h"
-#include "tree/RootlineWindow.h"
+#include "tests/tree/RootlineFixtures.h"
+#include "tests/tree/RootlineWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "app/EscapedName.h"
 #include "support/ScratchDirectory.h"
 #include "support/TreeShape.h"
-#include "tree/RootlineWindow.h"
+#include "tests/tree/RootlineWindow.h"
 
 #include <QTest>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "support/FileBytes.h"
 #include "support/ScopedDriveTable.h"
 #include "support/ScratchDirectory.h"
-#include "tree/ClusterSize.h"
+#include "tree/read/ClusterSize.h"
 
 #include <atomic>
 #include <chrono>

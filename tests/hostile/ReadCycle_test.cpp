@@ -5,7 +5,7 @@
 
 #include "support/ScratchDirectory.h"
 #include "support/TreeShape.h"
-#include "tree/DirectoryRead.h"
+#include "tree/read/DirectoryRead.h"
 
 #include <gtest/gtest.h>
 

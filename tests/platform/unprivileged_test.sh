@@ -14,7 +14,7 @@ home="$(mktemp -d)"
 chown 65534:65534 "$home"
 trap 'rm -rf "$home"' EXIT
 
-for program in test_platform test_tree test_app test_dialogs; do
+for program in test_platform test_tree_read test_app test_dialogs; do
     if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$binaries/$program"; then
         echo "skipped: nobody cannot run $binaries/$program"
         exit 77

@@ -1,4 +1,4 @@
-#include "PlainOutline.h"
+#include "tests/tree/PlainOutline.h"
 #include "tree/OutlineTree.h"
 
 #include <functional>

@@ -4,12 +4,12 @@
 // over every node or every row, and a read that inserts each subdirectory in
 // its sorted place.
 
-#include "tree/ClusterSize.h"
-#include "tree/MemoryListing.h"
 #include "tree/NameOrder.h"
 #include "tree/OutlineNode.h"
 #include "tree/OutlineTree.h"
 #include "tree/SizeMode.h"
+#include "tree/read/ClusterSize.h"
+#include "tree/read/MemoryListing.h"
 
 #include <cstdint>
 #include <vector>

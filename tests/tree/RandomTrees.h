@@ -2,10 +2,10 @@
 
 // Random directory trees in memory, and the comparison of two read trees.
 
-#include "PlainOutline.h"
-#include "tree/MemoryListing.h"
+#include "tests/tree/PlainOutline.h"
 #include "tree/OutlineTree.h"
 #include "tree/SizeMode.h"
+#include "tree/read/MemoryListing.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 // Small directory trees held in memory for the outline view's tests.
 
-#include "tree/MemoryListing.h"
+#include "tree/read/MemoryListing.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 // by the test, grabs the view's client area as an image and saves it as a
 // screenshot. It works on Qt's offscreen platform and on an X server alike.
 
-#include "tree/MemoryListing.h"
-#include "tree/Rootline.h"
+#include "tree/read/MemoryListing.h"
+#include "tree/view/Rootline.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "controls/DriveButton.h"
+#include "tree/SizeMode.h"
+#include "tree/view/Rootline.h"
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QToolButton;
+class TAboutBox;
+class TBuildingDlg;
+
+// The size mode's name in the status bar, by mode.
+inline const std::array<QString, 2> SizeModeCaptions = {QStringLiteral("Allocated size"),
+                                                        QStringLiteral("File size")};
+
+// The program's main window: the tool strip with the drive bar and three tool
+// buttons, the outline view Rootline1 and a two-field status bar. A click on a
+// drive button reads that drive behind the reading dialog.
+class TDiskspanMain : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TDiskspanMain(QWidget* parent = nullptr);
+
+    // The dialogs it opens, created right after it and owned by it.
+    void SetDialogs(QDialog* setColorDlg, TAboutBox* aboutBox, TBuildingDlg* buildingDlg);
+
+    // Handlers (MainWindow.cpp).
+    void FormShow();
+    void Exit1Click();
+    void FormClose();
+    void Contents1Click();
+    void AboutRootline1Click();
+    void DoSetColors();
+    void ShowAllocatedSizeMnuClick();
+    void ShowFileSizeMnuClick();
+    void ToggleShowSizeClick();
+    void Rootline1PathChange(QWidget& sender, const std::string& aPath);
+    void SelectSizeMode(TSizeMode mode);
+
+    // Lays out the tool strip for the window's width (MainLayout.cpp).
+    void FormResize();
+    // Sizes and places the window on a screen of the given size, or on its own
+    // screen (MainLayout.cpp).
+    void PlaceWindow();
+    void PlaceWindow(int screenWidth, int screenHeight);
+
+    // The drive bar (DriveBar.cpp).
+    void BuildDriveBar();
+    void AddDriveButton(char letter, int kind);
+    void DriveButtonClick(TDriveButton& sender);
+    bool DriveReady(char letter);
+    void ClearDriveBorders();
+    void ShowDriveSpace(char letter);
+    const std::vector<TDriveButton*>& DriveButtons() const { return Drives; }
+    // How far ScrollBox1 scrolls: the right edge of its last drive button.
+    int DriveBarRange() const;
+
+    // True from the start of a drive's read to its end.
+    bool ReadRunning() const { return ReadInProgress; }
+
+    // Components, owned by the window.
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Exit1;
+    QMenu* Options1;
+    QAction* ShowAllocatedSizeMnu;
+    QAction* ShowFileSizeMnu;
+    QAction* N3;
+    QAction* Setcolors1;
+    QMenu* Help1;
+    QAction* Contents1;
+    QAction* N2;
+    QAction* AboutRootline1;
+
+    QWidget* ButtonPanel;
+    QScrollArea* ScrollBox1;
+    QToolButton* ColorBtn;
+    QToolButton* ToggleShowSize;
+    QToolButton* ExitButton;
+    QFrame* Panel1;
+    QFrame* Bevel1;
+    QWidget* Panel2;
+    QWidget* Panel4;
+    TRootline* Rootline1;
+    QFrame* Panel3;
+    QLabel* StatBar;
+    QFrame* Bevel2;
+    QLabel* SizeStateLabel;
+
+    QDialog* SetColorDlg = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    TBuildingDlg* BuildingDlg = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class TReadScope;
+
+    void ReadStoredLayout();
+    void CreateMenus();
+    void CreateToolStrip();
+    void CreateStatusBar();
+    QToolButton* CreateToolButton(const char* name, const char* glyph, int glyphSize,
+                                  const QString& tip);
+    // Lays out the panels from top to bottom, as the window is now.
+    void AlignPanels();
+    // After every change of the window's size: the panels, the tool strip and
+    // the width to which the view scales its bars.
+    void SizeChanged();
+    void ShowBuildingDlg();
+    void SetReadCommandsEnabled(bool enabled);
+
+    QWidget* DriveBar; // inside ScrollBox1, as wide as its scroll range
+    std::vector<TDriveButton*> Drives;
+    std::int16_t NextLeft = 5;
+    bool FirstShow = true;
+    // The window was placed before the window manager had framed it.
+    bool PlaceAgainWhenFramed = false;
+    bool ReadInProgress = false;
+    bool CloseAfterRead = false;
+};

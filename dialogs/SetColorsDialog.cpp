@@ -1,0 +1,157 @@
+#include "dialogs/SetColorsDialog.h"
+
+#include "controls/ColorPalette.h"
+#include "platform/HelpViewer.h"
+#include "platform/ui/Application.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+TSetColorDlg::TSetColorDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      HelpContext(kMainHelpContext) {
+    setObjectName(QStringLiteral("SetColorDlg"));
+    setWindowTitle(QStringLiteral("Set Colors"));
+    QFont font = this->font();
+    font.setPixelSize(13);
+    setFont(font);
+    setFixedSize(335, 188);
+    move(358, 120);
+    SetHelpContext(this, HelpContext);
+
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    bevel->setGeometry(10, 9, 315, 121);
+
+    AddPalette(vcBar, "BarPalette", "Label1", {30, 23}, {94, 23});
+    AddPalette(vcBarText, "BarTextPalette", "Label3", {36, 47}, {94, 47});
+    AddPalette(vcWindow, "WindowPalette", "Label2", {36, 71}, {94, 71});
+    AddPalette(vcText, "TextPalette", "Label4", {57, 95}, {94, 95});
+
+    OkButton = new QPushButton(QStringLiteral("OK"), this);
+    OkButton->setObjectName(QStringLiteral("OkBtn"));
+    OkButton->setGeometry(67, 142, 89, 33);
+    OkButton->setDefault(true);
+    connect(OkButton, &QPushButton::clicked, this,
+            [this] { ButtonClicked(mrOk, &TSetColorDlg::OkBtnClick); });
+
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelBtn"));
+    CancelButton->setGeometry(184, 142, 89, 33);
+    connect(CancelButton, &QPushButton::clicked, this,
+            [this] { ButtonClicked(mrCancel, &TSetColorDlg::CancelBtnClick); });
+}
+
+TSetColorDlg::~TSetColorDlg() = default;
+
+void TSetColorDlg::AddPalette(TViewColor which, const char* name, const char* label, QPoint labelAt,
+                              QPoint paletteAt) {
+    static const char* const kCaptions[] = {"Window", "Bar color", "Text", "Bar text"};
+    auto* caption = new QLabel(QString::fromLatin1(kCaptions[which]), this);
+    caption->setObjectName(QString::fromLatin1(label));
+    caption->move(labelAt);
+    caption->adjustSize();
+
+    auto* palette = new TColorPlt(this);
+    palette->setObjectName(QString::fromLatin1(name));
+    palette->SetRows(1);
+    palette->SetColorBoxSize(14);
+    palette->move(paletteAt);
+    palette->OnColorChange = [this](TColorPlt& sender, TColor color) {
+        ColorChange(sender, color);
+    };
+    Palettes[which] = palette;
+}
+
+void TSetColorDlg::SetView(std::unique_ptr<TViewColors> view) {
+    View = std::move(view);
+}
+
+void TSetColorDlg::FormShow() {
+    if (!View) {
+        return;
+    }
+    for (TViewColor which : kViewColors) {
+        SavedColors[which] = View->Get(which);
+        Palettes[which]->SetSelectedColor(SavedColors[which]);
+    }
+    FitOnScreen();
+}
+
+// A dialog that would reach past the screen's right edge moves left to meet it.
+void TSetColorDlg::FitOnScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const int excess = frame.x() + frame.width() - screen->geometry().width();
+    if (excess > 0) {
+        move(frame.x() - excess, frame.y()); // a shown window moves by its frame
+    }
+}
+
+void TSetColorDlg::ColorChange(TColorPlt& sender, TColor color) {
+    for (TViewColor which : kViewColors) {
+        if (Palettes[which] == &sender && View) {
+            View->Set(which, color);
+        }
+    }
+}
+
+void TSetColorDlg::CancelBtnClick() {
+    if (!View) {
+        return;
+    }
+    for (TViewColor which : kViewColors) {
+        if (Palettes[which]->SelectedColor() != SavedColors[which]) {
+            View->Set(which, SavedColors[which]);
+        }
+    }
+}
+
+void TSetColorDlg::OkBtnClick() {
+    if (View) {
+        SaveColorFile(*View);
+    }
+}
+
+// The dialog closes with the button's result also when its handler fails.
+void TSetColorDlg::ButtonClicked(int result, void (TSetColorDlg::*handler)()) {
+    setResult(result);
+    try {
+        (this->*handler)();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+    done(result);
+}
+
+void TSetColorDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        try {
+            FormShow();
+        } catch (...) {
+            ShowException(std::current_exception());
+        }
+    }
+}
+
+void TSetColorDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CancelButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// The close box: the colours picked so far stay, nothing is saved.
+void TSetColorDlg::reject() {
+    done(mrCancel);
+}

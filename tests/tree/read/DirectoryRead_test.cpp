@@ -1,0 +1,337 @@
+#include "support/ScopedDriveTable.h"
+#include "tests/tree/PlainOutline.h"
+#include "tests/tree/RandomTrees.h"
+#include "tests/tree/TempTree.h"
+#include "tree/read/DirectoryRead.h"
+#include "tree/read/MemoryListing.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <stdexcept>
+#include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct TRecordingReadHost : TReadHost {
+    std::function<void(int)> onPump;
+    int pumps = 0;
+    std::int64_t barScale = -1;
+    std::vector<std::string> paths;
+
+    void PumpMessages(const TReadProgress&) override {
+        if (onPump) {
+            onPump(++pumps);
+        }
+    }
+    void SetBarScale(std::int64_t scale) override { barScale = scale; }
+    void PathChanged(const std::string& path) override { paths.push_back(path); }
+};
+
+std::vector<std::string> ChildNames(TOutlineNode* node) {
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < node->ChildCount(); ++i) {
+        names.push_back(node->ChildAt(i)->Name());
+    }
+    return names;
+}
+
+TOutlineNode* Child(TOutlineNode* node, const std::string& name) {
+    for (std::int32_t i = 0; i < node->ChildCount(); ++i) {
+        if (node->ChildAt(i)->Name() == name) {
+            return node->ChildAt(i);
+        }
+    }
+    return nullptr;
+}
+
+// Own and total sizes as {allocated, file}.
+struct TSizes {
+    std::int64_t ownAllocated, ownFile, totalAllocated, totalFile;
+    bool operator==(const TSizes&) const = default;
+};
+TSizes SizesOf(const TOutlineNode* node) {
+    return {node->OwnSize[smAllocatedSize], node->OwnSize[smFileSize],
+            node->TotalSize[smAllocatedSize], node->TotalSize[smFileSize]};
+}
+void PrintTo(const TSizes& s, std::ostream* os) {
+    *os << "own " << s.ownAllocated << "/" << s.ownFile << ", total " << s.totalAllocated << "/"
+        << s.totalFile;
+}
+
+class DirectoryRead : public ::testing::Test {
+protected:
+    std::int16_t ReadTemp(std::int64_t clusterSize = 2048) {
+        return read.ReadLinuxDirectory(temp.Root(), "top", clusterSize);
+    }
+
+    TTempTree temp;
+    TOutlineTree tree;
+    TRecordingReadHost host;
+    TDirectoryRead read{tree, &host};
+};
+
+TEST_F(DirectoryRead, ChildrenAreInNameOrderWithTheirOwnCase) {
+    for (const char* name : {"B", "a", "C", "b", "ba", "Zed", "b\xc3\xa9", "\xe2\x82\xac", "_x"}) {
+        temp.Directory(name);
+    }
+    ASSERT_EQ(ReadTemp(), 0);
+    // Only A to Z fold, so "_" (code 95) comes before every letter; "B" and "b"
+    // differ by their bytes; bytes above 127 sort by code.
+    EXPECT_EQ(ChildNames(tree.NodeAt(1)),
+              (std::vector<std::string>{"_x", "a", "B", "b", "ba", "b\xc3\xa9", "C", "Zed",
+                                        "\xe2\x82\xac"}));
+}
+
+// A file of `size` bytes named `name` in the open directory `fd`.
+void PlantFile(int fd, const char* name, off_t size) {
+    const int file = ::openat(fd, name, O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(::ftruncate(file, size), 0);
+    ::close(file);
+}
+
+// Writes a tree held in memory to disk, below the directory `path`.
+void Plant(const std::string& path, const TMemoryDirectory& directory) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0) << path;
+    for (std::size_t i = 0; i < directory.FileSizes.size(); ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "f%zu", i);
+        PlantFile(fd, name, directory.FileSizes[i]);
+    }
+    for (const TMemoryDirectory& sub : directory.Subdirectories) {
+        ASSERT_EQ(::mkdirat(fd, sub.Name.c_str(), 0755), 0) << sub.Name;
+        Plant(path + "/" + sub.Name, sub);
+    }
+    ::close(fd);
+}
+
+TEST_F(DirectoryRead, ReadsADiskTreeAsTheSameTreeHeldInMemory) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        std::mt19937 random(seed);
+        const TMemoryDirectory top = RandomDirectory(random, "", 3, 8);
+        const std::string path = temp.Path(std::to_string(seed));
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        Plant(path, top);
+        ASSERT_EQ(read.ReadLinuxDirectory(path, "top", 4096), 0);
+        TOutlineTree inMemory;
+        TDirectoryRead memoryRead(inMemory);
+        TMemoryListing listing(top);
+        ASSERT_EQ(memoryRead.ReadListings(listing, "top", 4096), 0);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ExpectSameTrees(inMemory, tree);
+    }
+}
+
+TEST_F(DirectoryRead, SumsBothSizesOverTheTree) {
+    temp.File("empty", 0);
+    temp.File("one", 1);
+    temp.File("unit", 2048);
+    temp.Directory(".cache");
+    temp.File(".cache/blob", 3000);
+    temp.Directory("sub");
+    temp.Directory("sub/deeper");
+    temp.File("sub/deeper/x", 2049);
+    // A link to a directory is an entry of its own size, never followed.
+    temp.Directory("big");
+    temp.File("big/huge", 1000000);
+    temp.Symlink("big", "link");
+    ASSERT_EQ(ReadTemp(), 0);
+
+    TOutlineNode* top = tree.NodeAt(1);
+    EXPECT_EQ(ChildNames(top), (std::vector<std::string>{".cache", "big", "sub"}));
+    EXPECT_EQ(SizesOf(top), (TSizes{4096 + 2048, 2049 + 3, 6144 + 4096 + 1001472 + 4096,
+                                    2049 + 3 + 3000 + 1000000 + 2049}));
+    EXPECT_EQ(SizesOf(Child(top, ".cache")), (TSizes{4096, 3000, 4096, 3000}));
+    TOutlineNode* sub = Child(top, "sub");
+    EXPECT_EQ(SizesOf(sub), (TSizes{0, 0, 4096, 2049}));
+    EXPECT_EQ(SizesOf(Child(sub, "deeper")), (TSizes{4096, 2049, 4096, 2049}));
+    EXPECT_EQ(tree.NodeCount(), 5);
+    EXPECT_TRUE(top->Expanded());
+    EXPECT_EQ(host.barScale, top->TotalSize[smFileSize]);
+    EXPECT_EQ(host.paths, std::vector<std::string>{"top"});
+    EXPECT_FALSE(read.Reading());
+    EXPECT_FALSE(tree.Updating());
+}
+
+TEST_F(DirectoryRead, HardLinksOccupyTheirSpaceOnce) {
+    temp.File("f", 3000);
+    temp.HardLink("f", "g");
+    temp.Directory("sub");
+    temp.HardLink("f", "sub/h");
+    ASSERT_EQ(ReadTemp(), 0);
+    TOutlineNode* top = tree.NodeAt(1);
+    // Every entry has the file's size; its space belongs to the first entry read.
+    EXPECT_EQ(SizesOf(top), (TSizes{4096, 6000, 4096, 9000}));
+    EXPECT_EQ(SizesOf(Child(top, "sub")), (TSizes{0, 3000, 0, 3000}));
+}
+
+TEST_F(DirectoryRead, ATreeDeeperThanTheTreeAllowsIsCountedIntoItsDeepestNode) {
+    // 300 levels of 20-byte names: the path is longer than any path may be.
+    // Levels 9 and 199 also hold a directory "zz", read after the deep chain
+    // below them, when the walk has come back up that far.
+    const std::string name(20, 'd');
+    int fd = ::open(temp.Root().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 2; level <= 300; ++level) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0) << level;
+        const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = inner;
+        PlantFile(fd, "f", 1);
+        if (level == 9 || level == 199) {
+            ASSERT_EQ(::mkdirat(fd, "zz", 0755), 0);
+            const int zz = ::openat(fd, "zz", O_RDONLY | O_DIRECTORY);
+            PlantFile(zz, "g", 1000);
+            ::close(zz);
+        }
+    }
+    ::close(fd);
+    // A low limit of open files does not cut the read short.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::int16_t result = ReadTemp(512);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(result, 0);
+
+    EXPECT_EQ(tree.NodeCount(), 258);
+    TOutlineNode* node = tree.NodeAt(1);
+    for (int level = 2; level <= 256; ++level) {
+        ASSERT_NE(node = Child(node, name), nullptr) << level;
+        if (level == 10 || level == 200) {
+            ASSERT_NE(Child(node->Parent(), "zz"), nullptr) << level;
+            EXPECT_EQ(SizesOf(Child(node->Parent(), "zz")), (TSizes{1024, 1000, 1024, 1000}));
+        }
+    }
+    EXPECT_EQ(node->Level(), 256);
+    EXPECT_FALSE(node->HasChildren());
+    // Levels 256 to 300 each hold a file of one byte.
+    EXPECT_EQ(SizesOf(node), (TSizes{45 * 512, 45, 45 * 512, 45}));
+    EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{0, 0, 299 * 512 + 2048, 299 + 2000}));
+}
+
+TEST_F(DirectoryRead, CancelEmptiesTheTree) {
+    for (const char* name : {"a", "b", "c", "a/x", "a/y"}) {
+        temp.Directory(name);
+    }
+    for (int cancelAt : {1, 3}) {
+        host.onPump = [&](int pump) {
+            if (pump == cancelAt) {
+                read.CancelRead();
+            }
+        };
+        host.pumps = 0;
+        EXPECT_EQ(ReadTemp(), -1) << cancelAt;
+        EXPECT_EQ(tree.NodeCount(), 0) << cancelAt;
+        EXPECT_EQ(tree.RootNode()->VisibleBelow(), 0);
+        EXPECT_FALSE(read.Reading());
+        EXPECT_EQ(tree.UpdateDepth(), 0);
+        EXPECT_FALSE(tree.Updating());
+    }
+    // The next read brackets its changes as the first one did.
+    host.onPump = [&](int) { EXPECT_TRUE(tree.Updating()); };
+    EXPECT_EQ(ReadTemp(), 0);
+    EXPECT_EQ(tree.NodeCount(), 6);
+}
+
+TEST_F(DirectoryRead, APathThatDoesNotExistLeavesTheTree) {
+    temp.Directory("kept");
+    ASSERT_EQ(ReadTemp(), 0);
+    EXPECT_EQ(read.ReadLinuxDirectory(temp.Path("missing"), "missing", 2048), -1);
+    EXPECT_EQ(read.ReadLinuxDirectory(temp.Path("kept/missing/deeper"), "x", 2048), -1);
+    EXPECT_EQ(tree.NodeCount(), 2);
+    EXPECT_EQ(tree.NodeAt(2)->Name(), "kept");
+}
+
+TEST_F(DirectoryRead, ADirectoryWithoutFilesHasBarScaleOne) {
+    temp.Directory("only");
+    temp.Directory("only/dirs");
+    ASSERT_EQ(ReadTemp(), 0);
+    EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{0, 0, 0, 0}));
+    EXPECT_EQ(host.barScale, 1);
+    EXPECT_EQ(tree.NodeCount(), 3);
+}
+
+TEST_F(DirectoryRead, AMountPointInsideTheTreeIsNotRead) {
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0) {
+        GTEST_SKIP() << "needs root for a private mount namespace";
+    }
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    temp.Directory("mnt");
+    temp.File("here", 100);
+    ASSERT_EQ(::mount("tmpfs", temp.Path("mnt").c_str(), "tmpfs", 0, "size=1m"), 0);
+    temp.Directory("mnt/inside");
+    temp.File("mnt/inside/big", 500000);
+    const std::int16_t result = ReadTemp();
+    ::umount(temp.Path("mnt").c_str());
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(tree.NodeCount(), 1);
+    EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{2048, 100, 2048, 100}));
+}
+
+TEST_F(DirectoryRead, ProgramPathsAreReadOnTheirDrive) {
+    temp.Directory("sub");
+    temp.File("sub/f", 10);
+    const ScopedDriveTable drives({{'q', temp.Root()}});
+    for (const char* path : {"q:\\", "q:"}) {
+        host.paths.clear();
+        ASSERT_EQ(read.ReadDirectories(path), 0) << path;
+        EXPECT_EQ(tree.NodeAt(1)->Name(), "q:");
+        EXPECT_EQ(ChildNames(tree.NodeAt(1)), std::vector<std::string>{"sub"});
+        EXPECT_EQ(host.paths, std::vector<std::string>{"q:\\"});
+        EXPECT_GT(read.ClusterSize(), 0);
+    }
+    ASSERT_EQ(read.ReadDirectories("q:\\sub\\"), 0);
+    EXPECT_EQ(tree.NodeAt(1)->Name(), "q:\\sub");
+    EXPECT_EQ(tree.NodeAt(1)->TotalSize[smFileSize], 10);
+    for (const char* missing : {"q:\\nothing", "x:\\", "no drive"}) {
+        EXPECT_EQ(read.ReadDirectories(missing), -1) << missing;
+        EXPECT_EQ(tree.NodeAt(1)->Name(), "q:\\sub") << missing;
+    }
+}
+
+TEST(DirectoryReadFailure, AnErrorPassesThroughAfterTheCleanUp) {
+    // Lists two directories, then fails.
+    struct TFailingSource : TListingSource {
+        int steps = 0;
+        bool Next(TWalkStep& step) override {
+            if (++steps == 3) {
+                throw std::runtime_error("disk on fire");
+            }
+            step.Kind = TWalkStep::TKind::Enter;
+            step.Name = "d" + std::to_string(steps);
+            return true;
+        }
+    } source;
+    TOutlineTree tree;
+    TDirectoryRead read(tree);
+    EXPECT_THROW(read.ReadListings(source, "top", 512), std::runtime_error);
+    EXPECT_FALSE(read.Reading());
+    EXPECT_EQ(tree.UpdateDepth(), 0);
+    EXPECT_FALSE(tree.Updating());
+    // The part that was built stays.
+    EXPECT_EQ(tree.NodeCount(), 2);
+}
+
+TEST(DirectoryReadPath, ADriveIsReportedWithItsBackslash) {
+    TOutlineTree tree;
+    TRecordingReadHost host;
+    TDirectoryRead read(tree, &host);
+    TMemoryDirectory drive{"", {10}, {}, {{"usr", {5}, {}, {}}}};
+    TMemoryListing listing(drive);
+    ASSERT_EQ(read.ReadListings(listing, "c:", 512), 0);
+    EXPECT_EQ(host.paths, std::vector<std::string>{"c:\\"});
+    EXPECT_EQ(tree.NodeAt(1)->Name(), "c:");
+    EXPECT_EQ(tree.NodeAt(2)->NodePath(), "c:\\usr");
+}
+
+} // namespace

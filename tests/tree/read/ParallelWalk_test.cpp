@@ -1,0 +1,361 @@
+#include "tests/tree/TempTree.h"
+#include "tree/read/DirectoryRead.h"
+#include "tree/read/DirectoryWalk.h"
+#include "tree/read/ParallelWalk.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+TDirectoryReader OpenTop(const std::string& path) {
+    TDirectoryReader::TOpenResult result{};
+    TDirectoryReader top = TDirectoryReader::Open(path, result);
+    EXPECT_EQ(result, TDirectoryReader::TOpenResult::Opened) << path;
+    return top;
+}
+
+// Every step of a walk as a line: enter with the name and the listing's files
+// in reading order, or leave.
+std::vector<std::string> Steps(TListingSource& source) {
+    std::vector<std::string> lines;
+    TWalkStep step;
+    while (source.Next(step)) {
+        std::ostringstream line;
+        if (step.Kind == TWalkStep::TKind::Leave) {
+            line << "leave";
+        } else {
+            line << "enter " << step.Name << ":";
+            for (const std::int64_t size : step.Listing.FileSizes) {
+                line << " " << size;
+            }
+            for (const TLinkedFile& file : step.Listing.LinkedFiles) {
+                line << " link " << file.Inode << "=" << file.Size;
+            }
+            EXPECT_TRUE(step.Listing.Subdirectories.empty()) << step.Name;
+        }
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+std::vector<std::string> SequentialSteps(const std::string& path) {
+    TDirectoryWalk walk(OpenTop(path));
+    return Steps(walk);
+}
+
+// A tree of random shape with names that sort in tricky ways (case, bytes
+// above 127, prefixes, leading dots), files of random sizes, hard and
+// symbolic links and empty directories.
+void PlantRandomTree(const TTempTree& temp, unsigned seed, int directories, int files) {
+    std::mt19937 random(seed);
+    const std::vector<std::string> stems = {"a",  "B",    "c",         "ab",   "Ab",  "aB",
+                                            "z",  "Zeta", "\xc3\xa9t", "\xff", ".d",  "_x",
+                                            "10", "9",    "a b",       "sub",  "SUB", "a\tb"};
+    std::vector<std::string> paths = {""};
+    for (int i = 0; i < directories; ++i) {
+        // Mostly below a recent directory, so that some paths run deep.
+        const std::size_t parent =
+            random() % 3 == 0
+                ? random() % paths.size()
+                : paths.size() - 1 - random() % std::min<std::size_t>(paths.size(), 4);
+        const std::string name = stems[random() % stems.size()] + std::to_string(i % 7);
+        const std::string path = paths[parent].empty() ? name : paths[parent] + "/" + name;
+        if (::mkdir(temp.Path(path).c_str(), 0755) == 0) {
+            paths.push_back(path);
+        }
+    }
+    std::vector<std::string> made;
+    for (int i = 0; i < files; ++i) {
+        const std::string& directory = paths[random() % paths.size()];
+        const std::string path =
+            (directory.empty() ? "" : directory + "/") + "f" + std::to_string(i);
+        if (!made.empty() && random() % 15 == 0) {
+            temp.HardLink(made[random() % made.size()], path);
+        } else if (!made.empty() && random() % 20 == 0) {
+            temp.Symlink("../" + made[random() % made.size()], path);
+        } else {
+            temp.File(path, static_cast<off_t>(random() % 3 == 0 ? 0 : random() % 100000));
+            made.push_back(path);
+        }
+    }
+}
+
+// A directory of `entries` files of different sizes, some hard-linked, with
+// subdirectories of a few files among them.
+void PlantHugeDirectory(const TTempTree& temp, const std::string& name, int entries) {
+    temp.Directory(name);
+    for (int i = 0; i < entries; ++i) {
+        const std::string path = name + "/e" + std::to_string(i);
+        if (i % 100 == 7) {
+            temp.Directory(path);
+            temp.File(path + "/inside", i);
+        } else if (i % 50 == 3) {
+            temp.HardLink(name + "/e0", path);
+        } else {
+            temp.File(path, i * 7 % 1000);
+        }
+    }
+}
+
+struct TLimitsCase {
+    const char* what;
+    int threads;
+    TReadAheadLimits limits;
+};
+
+const TLimitsCase kLimitsCases[] = {
+    {"defaults", 4, {}},
+    {"one thread", 1, {}},
+    {"many threads", 16, {}},
+    // Only the directory the walk waits for may be read then.
+    {"read-ahead of one directory", 4, {1, 16u << 20, 0}},
+    {"read-ahead of one byte", 4, {4096, 1, 0}},
+    // Directories are reached again by name from the top.
+    {"one open directory", 4, {4096, 16u << 20, 1}},
+    {"everything tight", 3, {2, 64, 1}},
+    // Large directories taken early fill the read-ahead.
+    {"read-ahead of two directories", 1, {2, 16u << 20, 0}},
+};
+
+class ParallelWalkRandomTree : public ::testing::TestWithParam<TLimitsCase> {
+protected:
+    // Four trees for every case, made once. The last has directories large
+    // enough to be taken out of order and stated by several workers together.
+    static void SetUpTestSuite() {
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            trees_.push_back(std::make_unique<TTempTree>());
+            PlantRandomTree(*trees_.back(), seed, 150, 600);
+        }
+        trees_.push_back(std::make_unique<TTempTree>());
+        PlantRandomTree(*trees_.back(), 4, 150, 600);
+        for (const char* name : {"huge", "huge2", "huge3"}) {
+            PlantHugeDirectory(*trees_.back(), name, 4000);
+        }
+    }
+    static void TearDownTestSuite() { trees_.clear(); }
+
+    static std::vector<std::unique_ptr<TTempTree>> trees_;
+};
+
+std::vector<std::unique_ptr<TTempTree>> ParallelWalkRandomTree::trees_;
+
+TEST_P(ParallelWalkRandomTree, GivesTheStepsOfTheSequentialWalk) {
+    for (const auto& temp : trees_) {
+        const std::vector<std::string> expected = SequentialSteps(temp->Root());
+        ASSERT_GT(expected.size(), 150u);
+        TParallelWalk walk(OpenTop(temp->Root()), GetParam().threads, {}, GetParam().limits);
+        EXPECT_EQ(Steps(walk), expected) << temp->Root();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ParallelWalkRandomTree, ::testing::ValuesIn(kLimitsCases),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+// The tree as lines of name, level and both sizes, in pre-order.
+void Dump(const TOutlineNode* node, std::vector<std::string>& out) {
+    out.push_back(std::string(static_cast<std::size_t>(node->Level()), ' ') + node->Name() + " " +
+                  std::to_string(node->OwnSize[smFileSize]) + "/" +
+                  std::to_string(node->OwnSize[smAllocatedSize]) + " " +
+                  std::to_string(node->TotalSize[smFileSize]) + "/" +
+                  std::to_string(node->TotalSize[smAllocatedSize]));
+    for (std::int32_t i = 0; i < node->ChildCount(); ++i) {
+        Dump(node->ChildAt(i), out);
+    }
+}
+
+std::vector<std::string> ReadTree(const std::string& path, int threads,
+                                  const std::string& below = {}) {
+    TOutlineTree tree;
+    TDirectoryRead read(tree);
+    read.SetReadThreads(threads);
+    EXPECT_EQ(read.ReadLinuxDirectory(path, "top", 4096), 0);
+    std::vector<std::string> lines;
+    TOutlineNode* node = tree.TopNode();
+    if (!below.empty()) {
+        node = nullptr;
+        for (std::int32_t i = 0; i < tree.TopNode()->ChildCount(); ++i) {
+            if (tree.TopNode()->ChildAt(i)->Name() == below) {
+                node = tree.TopNode()->ChildAt(i);
+            }
+        }
+        EXPECT_NE(node, nullptr) << below;
+    }
+    if (node) {
+        Dump(node, lines);
+    }
+    return lines;
+}
+
+TEST(ParallelRead, BuildsTheTreeOfTheSequentialRead) {
+    TTempTree temp;
+    PlantRandomTree(temp, 7, 300, 2000);
+    const std::vector<std::string> expected = ReadTree(temp.Root(), 1);
+    ASSERT_GT(expected.size(), 300u);
+    for (const int threads : {2, 8}) {
+        EXPECT_EQ(ReadTree(temp.Root(), threads), expected) << threads << " threads";
+    }
+}
+
+// The steps of one subdirectory of the top, from its enter to its leave.
+std::vector<std::string> StepsOf(const std::string& name, const std::vector<std::string>& steps) {
+    std::vector<std::string> part;
+    int depth = 0;
+    for (const std::string& step : steps) {
+        if (step == "leave") {
+            --depth;
+        }
+        if (!part.empty() || (depth == 1 && step.rfind("enter " + name + ":", 0) == 0)) {
+            part.push_back(step);
+            if (depth == 1 && step == "leave") {
+                break;
+            }
+        }
+        if (step != "leave") {
+            ++depth;
+        }
+    }
+    return part;
+}
+
+TEST(ParallelRead, ATreeChangedWhileItIsReadKeepsWhatDidNotChange) {
+    TTempTree temp;
+    temp.Directory("still");
+    temp.Directory("churn");
+    PlantRandomTree(temp, 11, 200, 800);
+    for (int i = 0; i < 40; ++i) {
+        temp.File("still/s" + std::to_string(i), i * 100);
+    }
+    const std::vector<std::string> still = ReadTree(temp.Root(), 1, "still");
+
+    // Directories appear, fill, move and vanish under "churn" meanwhile.
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        for (unsigned round = 0; !done.load(); ++round) {
+            const std::string a = temp.Path("churn/a" + std::to_string(round % 5));
+            const std::string b = temp.Path("churn/b" + std::to_string(round % 5));
+            ::mkdir(a.c_str(), 0755);
+            ::mkdir((a + "/in").c_str(), 0755);
+            const int fd = ::open((a + "/in/f").c_str(), O_WRONLY | O_CREAT, 0644);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            ::rename(a.c_str(), b.c_str());
+            ::unlink((b + "/in/f").c_str());
+            ::rmdir((b + "/in").c_str());
+            ::rmdir(b.c_str());
+        }
+    });
+    // Also when every directory below the top is reached again by name, so
+    // that some of those names lead elsewhere by then.
+    const std::vector<std::string> stillSteps = StepsOf("still", SequentialSteps(temp.Root()));
+    ASSERT_GE(stillSteps.size(), 2u);
+    for (int read = 0; read < 30; ++read) {
+        EXPECT_EQ(ReadTree(temp.Root(), 4, "still"), still) << "read " << read;
+        TParallelWalk walk(OpenTop(temp.Root()), 4, {}, {4096, 16u << 20, 1});
+        EXPECT_EQ(StepsOf("still", Steps(walk)), stillSteps) << "read " << read;
+    }
+    done = true;
+    churn.join();
+}
+
+TEST(ParallelWalk, ATopThatCannotBeOpenedIsADirectoryWithoutEntries) {
+    TParallelWalk walk(TDirectoryReader(), 2);
+    EXPECT_EQ(Steps(walk), (std::vector<std::string>{"enter :", "leave"}));
+}
+
+TEST(ParallelWalk, AFalseWaitHookStopsTheWalkInsideAHugeDirectory) {
+    TTempTree temp;
+    temp.Directory("big");
+    for (int i = 0; i < 20000; ++i) {
+        temp.File("big/f" + std::to_string(i), 1);
+    }
+    for (const int threads : {2, 8}) {
+        int calls = 0;
+        TParallelWalk walk(OpenTop(temp.Root()), threads, [&] { return ++calls < 0; });
+        TWalkStep step;
+        // The walk may still be inside "big" when the hook answers false; a
+        // listing cut short by the stop is never handed over.
+        while (walk.Next(step)) {
+            if (step.Kind == TWalkStep::TKind::Enter && step.Name == "big") {
+                EXPECT_EQ(step.Listing.FileSizes.size(), 20000u);
+            }
+        }
+        EXPECT_FALSE(walk.Next(step));
+    }
+}
+
+TEST(DirectoryListing, AStopAskedForEndsTheListingBeforeItsEntries) {
+    TTempTree temp;
+    for (int i = 0; i < 50; ++i) {
+        std::string name = "f";
+        temp.File(name += std::to_string(i), 1);
+    }
+    for (const bool stop : {false, true}) {
+        const std::atomic<bool> flag{stop};
+        TDirectoryListing listing;
+        OpenTop(temp.Root()).ReadListing(listing, &flag);
+        EXPECT_EQ(listing.FileCount(), stop ? 0 : 50) << stop;
+    }
+}
+
+TEST(ParallelRead, CancelFromTheMessagePumpEmptiesTheTree) {
+    TTempTree temp;
+    PlantRandomTree(temp, 5, 200, 500);
+    struct TCancellingHost : TReadHost {
+        TDirectoryRead* read = nullptr;
+        int pumps = 0;
+        int cancelAt = 0;
+        void PumpMessages(const TReadProgress&) override {
+            if (++pumps == cancelAt) {
+                read->CancelRead();
+            }
+        }
+    };
+    for (const int cancelAt : {1, 2, 50}) {
+        TOutlineTree tree;
+        TCancellingHost host;
+        TDirectoryRead read(tree, &host);
+        host.read = &read;
+        host.cancelAt = cancelAt;
+        read.SetReadThreads(4);
+        EXPECT_EQ(read.ReadLinuxDirectory(temp.Root(), "top", 4096), -1) << cancelAt;
+        EXPECT_EQ(tree.NodeCount(), 0) << cancelAt;
+        EXPECT_FALSE(read.Reading());
+    }
+}
+
+TEST(ParallelRead, ProgressCountsDirectoriesFilesAndBytes) {
+    TTempTree temp;
+    temp.Directory("a");
+    temp.Directory("a/b");
+    temp.File("x", 10);
+    temp.File("a/y", 200);
+    temp.File("a/b/z", 3000);
+    for (const int threads : {1, 4}) {
+        TOutlineTree tree;
+        TDirectoryRead read(tree);
+        read.SetReadThreads(threads);
+        ASSERT_EQ(read.ReadLinuxDirectory(temp.Root(), "top", 4096), 0);
+        EXPECT_EQ(read.Progress().Directories, 3) << threads;
+        EXPECT_EQ(read.Progress().Files, 3) << threads;
+        EXPECT_EQ(read.Progress().Bytes, 3210) << threads;
+    }
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "tree/read/ClusterSize.h"
+
+#include "platform/DirectorySearch.h"
+#include "platform/DriveSpace.h"
+#include "platform/Drives.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+#include <optional>
+
+namespace {
+
+constexpr std::int64_t kFloppyClusterSize = 512;
+constexpr std::int64_t kRemovableClusterSize = 8192;
+constexpr std::int64_t kSmallestMeasuredUnit = 512;
+constexpr std::int64_t kLargestMeasuredUnit = 1024 * 1024;
+
+char LowerCaseLetter(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsPowerOfTwo(std::int64_t value) {
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+bool IsPlausibleUnit(std::int64_t unit) {
+    return IsPowerOfTwo(unit) && unit >= kSmallestMeasuredUnit && unit <= kLargestMeasuredUnit;
+}
+
+// Deletes the probe file however the measurement ends.
+class ProbeFileGuard {
+public:
+    explicit ProbeFileGuard(TTextFile& file) : file_(file) {}
+    ~ProbeFileGuard() {
+        file_.IOResult();
+        file_.Close();
+        file_.IOResult();
+        file_.Erase();
+        file_.IOResult();
+    }
+    ProbeFileGuard(const ProbeFileGuard&) = delete;
+    ProbeFileGuard& operator=(const ProbeFileGuard&) = delete;
+
+private:
+    TTextFile& file_;
+};
+
+// Writes the probe into the drive's root and takes the drop of the free space;
+// nullopt when any step fails.
+std::optional<std::int64_t> MeasureClusterSize(int drive, const TDriveQueries& queries) {
+    try {
+        std::int64_t freeBefore = queries.FreeSpace(drive);
+        if (freeBefore == 0) {
+            return std::nullopt;
+        }
+        TTextFile probe(ProbeFileName(drive));
+        probe.CreateNew();
+        if (probe.IOResult() != 0) {
+            return std::nullopt; // nothing was created
+        }
+        std::int64_t freeAfter = 0;
+        {
+            ProbeFileGuard guard(probe);
+            probe.WriteText("Hi there");
+            if (probe.IOResult() != 0) {
+                return std::nullopt;
+            }
+            probe.WriteLineEnd();
+            if (probe.IOResult() != 0) {
+                return std::nullopt;
+            }
+            probe.Close();
+            if (probe.IOResult() != 0) {
+                return std::nullopt;
+            }
+            freeAfter = queries.FreeSpace(drive);
+        }
+        std::int64_t unit = freeBefore - freeAfter;
+        if (!IsPlausibleUnit(unit)) {
+            return std::nullopt;
+        }
+        return unit;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::int64_t UnmeasuredClusterSize(int drive, const TDriveQueries& queries) {
+    try {
+        std::int64_t fragment = queries.FragmentSize(drive);
+        if (fragment > 0) {
+            return fragment;
+        }
+        return EstimatedClusterSize(queries.TotalSize(drive));
+    } catch (...) {
+        return EstimatedClusterSize(-1);
+    }
+}
+
+} // namespace
+
+TDriveQueries TDriveQueries::System() {
+    return TDriveQueries{::DriveType, ::FreeSpace, ::TotalSize, ::FragmentSize};
+}
+
+std::int64_t DetermineClusterSize(const std::string& programPath) {
+    return DetermineClusterSize(programPath, TDriveQueries::System());
+}
+
+std::int64_t DetermineClusterSize(const std::string& programPath, const TDriveQueries& queries) {
+    std::string path = programPath;
+    if (path.size() < 2 || path[1] != ':') {
+        path = CurrentDirectory();
+    }
+    int d = static_cast<unsigned char>(LowerCaseLetter(path[0])) - 'a';
+    if (d <= 1) {
+        return kFloppyClusterSize;
+    }
+    try {
+        if (queries.DriveType(d) == kRemovableDrive) {
+            return kRemovableClusterSize;
+        }
+    } catch (...) {
+        // Unknown type: measure it like a fixed drive.
+    }
+    int drive = d + 1;
+    if (std::optional<std::int64_t> unit = MeasureClusterSize(drive, queries)) {
+        return *unit;
+    }
+    return UnmeasuredClusterSize(drive, queries);
+}
+
+std::string ProbeFileName(int drive) {
+    std::string prefix;
+    if (drive != 0) {
+        prefix = {static_cast<char>(96 + drive), ':'};
+    }
+    prefix += "\\~~RL";
+    for (long long number = 9876;; ++number) {
+        std::string candidate = prefix + std::to_string(number) + ".TMP";
+        // Any entry of the name, a folder or a link included, keeps the name taken.
+        if (!FileExists(candidate, faDirectory)) {
+            return candidate;
+        }
+    }
+}
+
+std::int64_t EstimatedClusterSize(std::int64_t totalSize) {
+    if (totalSize < 133000000) {
+        return 2048;
+    }
+    if (totalSize < 267000000) {
+        return 4096;
+    }
+    if (totalSize < 536000000) {
+        return 8192;
+    }
+    if (totalSize < 1073000000) {
+        return 16384;
+    }
+    return 32768;
+}
+
+std::int64_t RoundUpToCluster(std::int64_t size, std::int64_t clusterSize) {
+    if (clusterSize <= 0) {
+        return size;
+    }
+    std::int64_t remainder = size % clusterSize;
+    return remainder == 0 ? size : size + (clusterSize - remainder);
+}

@@ -1,0 +1,159 @@
+#include "tree/read/DirectoryRead.h"
+
+#include "app/SizeText.h"
+#include "platform/Paths.h"
+#include "tree/read/ClusterSize.h"
+#include "tree/read/DirectoryWalk.h"
+#include "tree/read/ParallelWalk.h"
+
+namespace {
+
+TReadHost& SilentReadHost() {
+    static TReadHost host;
+    return host;
+}
+
+} // namespace
+
+TDirectoryRead::TDirectoryRead(TOutlineTree& tree, TReadHost* host)
+    : tree_(tree), host_(host ? host : &SilentReadHost()), readThreads_(DefaultReadThreads()) {}
+
+std::unique_ptr<TListingSource> TDirectoryRead::DiskWalk(TDirectoryReader top) {
+    if (readThreads_ <= 1) {
+        return std::make_unique<TDirectoryWalk>(std::move(top));
+    }
+    // While the next listing is still being read, the window goes on
+    // answering and a cancel reaches the workers at once.
+    return std::make_unique<TParallelWalk>(std::move(top), readThreads_, [this] {
+        host_->PumpMessages(progress_);
+        return !cancelRead_;
+    });
+}
+
+std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
+    // A read started from the message pump of a running read would destroy
+    // nodes that the running one still holds.
+    if (reading_) {
+        return -1;
+    }
+    cancelRead_ = false;
+    clusterSize_ = DetermineClusterSize(programPath);
+    std::string topName = programPath;
+    if (!topName.empty() && topName.back() == '\\') {
+        topName.pop_back();
+    }
+    const std::optional<std::string> linuxPath =
+        ProgramPathToLinux(topName.size() == 2 && topName[1] == ':' ? topName + "\\" : topName);
+    if (!linuxPath) {
+        return -1;
+    }
+    TDirectoryReader::TOpenResult result{};
+    TDirectoryReader top = TDirectoryReader::Open(*linuxPath, result);
+    if (result == TDirectoryReader::TOpenResult::NotFound) {
+        return -1;
+    }
+    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(top));
+    return Read(*walk, topName);
+}
+
+std::int16_t TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath,
+                                                const std::string& topName,
+                                                std::int64_t clusterSize) {
+    if (reading_) {
+        return -1;
+    }
+    cancelRead_ = false;
+    clusterSize_ = clusterSize;
+    TDirectoryReader::TOpenResult result{};
+    TDirectoryReader top = TDirectoryReader::Open(linuxPath, result);
+    if (result == TDirectoryReader::TOpenResult::NotFound) {
+        return -1;
+    }
+    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(top));
+    return Read(*walk, topName);
+}
+
+std::int16_t TDirectoryRead::ReadListings(TListingSource& source, const std::string& topName,
+                                          std::int64_t clusterSize) {
+    if (reading_) {
+        return -1;
+    }
+    cancelRead_ = false;
+    clusterSize_ = clusterSize;
+    return Read(source, topName);
+}
+
+std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& topName) {
+    tree_.ClearTree();
+    host_->TreeCleared();
+    const std::int32_t topIndex = tree_.AddChildAt(0, topName);
+    TOutlineNode* top = tree_.NodeAt(topIndex);
+
+    // Painting stays off and the rows stay put until the end, also when the
+    // build raises.
+    reading_ = true;
+    tree_.BeginTreeUpdate();
+    std::int16_t result = 0;
+    try {
+        result = Build(source, *top);
+    } catch (...) {
+        EndRead();
+        throw;
+    }
+    EndRead();
+    return result;
+}
+
+std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
+    TTreeBuilder builder(tree_, clusterSize_);
+    progress_ = {};
+    const bool complete = builder.Build(&top, source, [this](const TReadProgress& progress) {
+        progress_ = progress;
+        host_->PumpMessages(progress);
+        return !cancelRead_;
+    });
+    progress_ = builder.Progress();
+    if (!complete || cancelRead_) {
+        tree_.ClearTree();
+        tree_.Host().Repaint();
+        return -1;
+    }
+    const std::int64_t total = top.TotalSize[host_->SizeMode()];
+    host_->SetBarScale(total == 0 ? 1 : total);
+    top.SetExpanded(true);
+    host_->LayOutBars();
+    ReportPath();
+    return 0;
+}
+
+void TDirectoryRead::EndRead() {
+    // A cancelled read emptied the tree, which closed the bracket already.
+    try {
+        if (tree_.UpdateDepth() > 0) {
+            tree_.EndTreeUpdate();
+        }
+    } catch (...) {
+        reading_ = false;
+        throw;
+    }
+    reading_ = false;
+}
+
+void TDirectoryRead::ReportPath() {
+    host_->PathChanged(ReportedPath(tree_));
+}
+
+std::string ReportedPath(const TOutlineTree& tree) {
+    const TOutlineNode* top = tree.TopNode();
+    if (!top) {
+        return {};
+    }
+    std::string path = tree.ZoomParent()
+                           ? tree.ZoomParent()->NodePath() + tree.ItemSeparator + top->Name()
+                           : top->Name();
+    path = FirstCharacters(path, 79);
+    if (!path.empty() && path.back() == ':') {
+        path += '\\';
+    }
+    return path;
+}

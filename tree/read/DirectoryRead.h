@@ -1,0 +1,87 @@
+#pragma once
+
+#include "tree/OutlineTree.h"
+#include "tree/SizeMode.h"
+#include "tree/read/ListingSource.h"
+#include "tree/read/TreeBuilder.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The side of the outline view that a read of a directory tree talks to. Every
+// body does nothing, so a read without a window uses this class as it stands.
+class TReadHost {
+public:
+    virtual ~TReadHost() = default;
+
+    // Runs the message pump once per directory, so that the window stays
+    // responsive and a Cancel click gets through; the counts are for a progress display.
+    virtual void PumpMessages(const TReadProgress& /*progress*/) {}
+    virtual TSizeMode SizeMode() const { return smFileSize; }
+    // The tree was emptied at the start of the read: show that at once.
+    virtual void TreeCleared() {}
+    virtual void SetBarScale(std::int64_t /*scale*/) {}
+    // After a successful read: record the client width as the bar area, make
+    // the column that wide and compute the bar stretch.
+    virtual void LayOutBars() {}
+    // OnPathChange with the path of the top row.
+    virtual void PathChanged(const std::string& /*path*/) {}
+};
+
+// Reads a directory tree into the view's tree and sums its sizes. The view
+// holds one and calls it when the user picks a drive; the reading dialog's
+// Cancel calls CancelRead while it runs.
+class TDirectoryRead {
+public:
+    explicit TDirectoryRead(TOutlineTree& tree, TReadHost* host = nullptr);
+
+    // Reads the directory of a program path ("c:\", "c:\usr"). 0 when the tree
+    // was read; -1 when the path was not found (the tree is left as it was),
+    // when the read was cancelled (the tree is empty) or when a read is running
+    // already. Errors of the tree pass through after the clean-up.
+    std::int16_t ReadDirectories(const std::string& programPath);
+
+    // The same read of a Linux directory, whose top node is named `topName`.
+    // `clusterSize` replaces the measurement of the allocation unit.
+    std::int16_t ReadLinuxDirectory(const std::string& linuxPath, const std::string& topName,
+                                    std::int64_t clusterSize);
+
+    // The same read from any source of listings, for trees held in memory.
+    std::int16_t ReadListings(TListingSource& source, const std::string& topName,
+                              std::int64_t clusterSize);
+
+    // Worker threads that read directories ahead of the tree; 1 reads them
+    // one at a time on the calling thread.
+    void SetReadThreads(int threads) { readThreads_ = threads < 1 ? 1 : threads; }
+    int ReadThreads() const { return readThreads_; }
+
+    // Asks a running read to stop at its next directory.
+    void CancelRead() { cancelRead_ = true; }
+    bool CancelRequested() const { return cancelRead_; }
+    bool Reading() const { return reading_; }
+    std::int64_t ClusterSize() const { return clusterSize_; }
+    const TReadProgress& Progress() const { return progress_; }
+
+    // Reports the top row's path through the host (also after each zoom).
+    void ReportPath();
+
+private:
+    std::unique_ptr<TListingSource> DiskWalk(TDirectoryReader top);
+    std::int16_t Read(TListingSource& source, const std::string& topName);
+    std::int16_t Build(TListingSource& source, TOutlineNode& top);
+    void EndRead();
+
+    TOutlineTree& tree_;
+    TReadHost* host_;
+    bool cancelRead_ = false;
+    bool reading_ = false;
+    std::int64_t clusterSize_ = 0;
+    int readThreads_;
+    TReadProgress progress_;
+};
+
+// The path of the view's top row as the caption shows it: cut to 79
+// characters, a drive's top node ("c:") with its backslash.
+std::string ReportedPath(const TOutlineTree& tree);

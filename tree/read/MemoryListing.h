@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tree/read/ListingSource.h"
+
+#include <string>
+#include <vector>
+
+// A directory tree held in memory, for reading without a disk: synthetic
+// trees in benchmarks, exact trees in tests.
+struct TMemoryDirectory {
+    std::string Name;
+    std::vector<std::int64_t> FileSizes;
+    std::vector<TLinkedFile> LinkedFiles;
+    // In any order, as a platform might list them.
+    std::vector<TMemoryDirectory> Subdirectories;
+};
+
+// Hands a TMemoryDirectory over as a walk, subdirectories in name order.
+class TMemoryListing : public TListingSource {
+public:
+    explicit TMemoryListing(const TMemoryDirectory& top) : top_(top) {}
+
+    bool Next(TWalkStep& step) override;
+
+private:
+    struct TFrame {
+        std::vector<const TMemoryDirectory*> Subdirectories;
+        std::size_t NextChild = 0;
+    };
+
+    void Enter(const TMemoryDirectory& directory, TWalkStep& step);
+
+    const TMemoryDirectory& top_;
+    bool started_ = false;
+    std::vector<TFrame> frames_;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/DirectoryReader.h"
+#include "tree/read/ListingSource.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// How much a parallel walk may read ahead of the tree it feeds.
+struct TReadAheadLimits {
+    // Directories listed (or being listed) and not yet handed over.
+    std::size_t Directories = 4096;
+    // Bytes those listings hold.
+    std::size_t Bytes = 16u << 20;
+    // Directories held open for their subdirectories still to be read; 0 means
+    // a share of the process's limit of open files.
+    std::size_t OpenDirectories = 0;
+};
+
+// Worker threads for a read when none are asked for: the machine's cores,
+// capped where more threads stop reading faster, and at least two so that the
+// reading never happens on the thread that builds the tree.
+int DefaultReadThreads();
+
+// The same walk as TDirectoryWalk, in the same order with the same listings,
+// read ahead by worker threads. Each worker takes the directory that comes
+// first in the walk among those not yet read, lists it and stats its entries;
+// Next hands the listings over in walk order. Only this object's own state is
+// shared with the workers: the tree is built by the caller alone.
+//
+// While Next waits for a listing it calls `whileWaiting` about every 10 ms;
+// when that returns false the walk stops at once (workers leave even a huge
+// directory in the middle) and Next returns false. Destroying the walk stops
+// the workers too; one stuck in a slow file system is left to end by itself.
+class TParallelWalk : public TListingSource {
+public:
+    using TWaitHook = std::function<bool()>;
+
+    TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileWaiting = {},
+                  TReadAheadLimits limits = {});
+    ~TParallelWalk() override;
+    TParallelWalk(const TParallelWalk&) = delete;
+    TParallelWalk& operator=(const TParallelWalk&) = delete;
+
+    bool Next(TWalkStep& step) override;
+
+private:
+    struct TShared;
+
+    void Stop();
+
+    std::shared_ptr<TShared> shared_;
+    std::vector<std::thread> workers_;
+    TWaitHook whileWaiting_;
+};

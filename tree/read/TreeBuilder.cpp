@@ -1,0 +1,85 @@
+#include "tree/read/TreeBuilder.h"
+
+#include "tree/SizeMode.h"
+#include "tree/read/ClusterSize.h"
+
+namespace {
+
+constexpr std::int32_t kDeepestLevel = 256;
+
+} // namespace
+
+TTreeBuilder::TTreeBuilder(TOutlineTree& tree, std::int64_t clusterSize)
+    : tree_(tree), clusterSize_(clusterSize) {}
+
+bool TTreeBuilder::Build(TOutlineNode* top, TListingSource& source, const TContinue& keepGoing) {
+    frames_.clear();
+    linkedFilesSeen_.clear();
+    progress_ = {};
+    TWalkStep step;
+    while (source.Next(step)) {
+        if (step.Kind == TWalkStep::TKind::Leave) {
+            LeaveDirectory();
+            continue;
+        }
+        if (!keepGoing(progress_)) {
+            return false;
+        }
+        ScanDirectory(top, step);
+    }
+    return true;
+}
+
+void TTreeBuilder::ScanDirectory(TOutlineNode* top, const TWalkStep& step) {
+    ++progress_.Directories;
+    progress_.Files += step.Listing.FileCount();
+    if (frames_.empty()) {
+        frames_.push_back({top, top->Level(), true});
+    } else {
+        const TFrame parent = frames_.back();
+        if (parent.Level < kDeepestLevel) {
+            frames_.push_back(
+                {tree_.AppendNewChild(parent.Node, step.Name), parent.Level + 1, true});
+        } else {
+            frames_.push_back({parent.Node, parent.Level, false});
+        }
+    }
+    AddFiles(frames_.back().Node, step.Listing);
+}
+
+void TTreeBuilder::AddFiles(TOutlineNode* node, const TDirectoryListing& listing) {
+    std::int64_t bytes = 0;
+    std::int64_t allocated = 0;
+    for (const std::int64_t size : listing.FileSizes) {
+        bytes += size;
+        allocated += RoundUpToCluster(size, clusterSize_);
+    }
+    // A file with several links occupies its space once, at its first entry.
+    for (const TLinkedFile& file : listing.LinkedFiles) {
+        bytes += file.Size;
+        if (linkedFilesSeen_.insert({file.Device, file.Inode}).second) {
+            allocated += RoundUpToCluster(file.Size, clusterSize_);
+        }
+    }
+    progress_.Bytes += bytes;
+    node->OwnSize[smFileSize] += bytes;
+    node->OwnSize[smAllocatedSize] += allocated;
+}
+
+void TTreeBuilder::LeaveDirectory() {
+    if (frames_.empty()) {
+        return;
+    }
+    const TFrame frame = frames_.back();
+    frames_.pop_back();
+    if (!frame.OwnNode) {
+        return;
+    }
+    TOutlineNode* node = frame.Node;
+    for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+        node->TotalSize[mode] += node->OwnSize[mode];
+        if (!frames_.empty()) {
+            frames_.back().Node->TotalSize[mode] += node->TotalSize[mode];
+        }
+    }
+}

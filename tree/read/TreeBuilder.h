@@ -1,0 +1,67 @@
+#pragma once
+
+#include "tree/OutlineTree.h"
+#include "tree/read/ListingSource.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// How far a read has come, for a progress display.
+struct TReadProgress {
+    std::int64_t Directories = 0;
+    std::int64_t Files = 0;
+    // The file sizes of those files.
+    std::int64_t Bytes = 0;
+};
+
+// Builds the nodes of a walk under a top node and sums their sizes: one node
+// per subdirectory, appended in the order the walk gives (name order), each
+// entry's size in bytes and rounded up to the allocation unit, totals rolled up
+// into the parents when a directory is left.
+//
+// The deepest node a tree holds is at level 256. Directories below it get no
+// node; what they hold is counted into that deepest node, so every total stays
+// right.
+class TTreeBuilder {
+public:
+    // Called before each directory is taken into the tree; false stops the build.
+    using TContinue = std::function<bool(const TReadProgress&)>;
+
+    TTreeBuilder(TOutlineTree& tree, std::int64_t clusterSize);
+
+    // Reads the whole walk into `top`; false when `keepGoing` stopped it.
+    bool Build(TOutlineNode* top, TListingSource& source, const TContinue& keepGoing);
+
+    const TReadProgress& Progress() const { return progress_; }
+
+private:
+    struct TFrame {
+        TOutlineNode* Node;
+        std::int32_t Level;
+        // False for a directory below the deepest level, counted into Node.
+        bool OwnNode;
+    };
+    struct TFileIdentity {
+        std::uint64_t Device;
+        std::uint64_t Inode;
+        bool operator==(const TFileIdentity&) const = default;
+    };
+    struct TFileIdentityHash {
+        std::size_t operator()(const TFileIdentity& id) const {
+            return std::hash<std::uint64_t>()(id.Inode * 0x9E3779B97F4A7C15ull ^ id.Device);
+        }
+    };
+
+    void ScanDirectory(TOutlineNode* top, const TWalkStep& step);
+    void LeaveDirectory();
+    void AddFiles(TOutlineNode* node, const TDirectoryListing& listing);
+
+    TOutlineTree& tree_;
+    std::int64_t clusterSize_;
+    std::vector<TFrame> frames_;
+    std::unordered_set<TFileIdentity, TFileIdentityHash> linkedFilesSeen_;
+    TReadProgress progress_;
+};
