@@ -3,7 +3,9 @@
 // expanded, the last row shown and painted, a zoom in and out, and the tree
 // cleared. The times are fitted against the size (they grow linearly when the
 // fitted O(N) holds); peak_MiB is the process's peak resident memory after
-// that size has run, the directories' source taking none.
+// that size has run, the directories' source taking none. After the runs
+// the line bytes_per_directory gives the least-squares slope of the peaks
+// against the size: what one more directory costs the window.
 
 #include "tree/view/Rootline.h"
 
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <sys/resource.h>
 #include <vector>
 
@@ -64,6 +67,9 @@ private:
     std::vector<TFrame> stack_;
 };
 
+// Peak resident memory in MiB after each size.
+std::map<std::int64_t, double> peaks;
+
 double PeakMiB() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -107,6 +113,26 @@ void ReadExpandScrollZoomClear(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
     state.counters["peak_MiB"] = PeakMiB();
+    peaks[state.range(0)] = PeakMiB();
+}
+
+void PrintBytesPerDirectory() {
+    if (peaks.size() < 2) {
+        return;
+    }
+    double meanSize = 0, meanPeak = 0;
+    for (const auto& [size, peak] : peaks) {
+        meanSize += static_cast<double>(size) / static_cast<double>(peaks.size());
+        meanPeak += peak * 1048576.0 / static_cast<double>(peaks.size());
+    }
+    double covariance = 0, variance = 0;
+    for (const auto& [size, peak] : peaks) {
+        covariance += (static_cast<double>(size) - meanSize) * (peak * 1048576.0 - meanPeak);
+        variance += (static_cast<double>(size) - meanSize) * (static_cast<double>(size) - meanSize);
+    }
+    std::printf("bytes_per_directory %.1f (peak resident memory against the size; goal at most "
+                "128)\n",
+                covariance / variance);
 }
 
 } // namespace
@@ -125,5 +151,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintBytesPerDirectory();
     return 0;
 }
