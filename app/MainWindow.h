@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandLine.h"
 #include "controls/DriveButton.h"
 #include "tree/SizeMode.h"
 #include "tree/view/Rootline.h"
@@ -37,6 +38,10 @@ public:
 
     // The dialogs it opens, created right after it and owned by it.
     void SetDialogs(QDialog* setColorDlg, TAboutBox* aboutBox, TBuildingDlg* buildingDlg);
+
+    // What the program was started with; set before the window is shown.
+    void SetCommandLine(const TCommandLine& commandLine) { StartCommandLine = commandLine; }
+    const TCommandLine& CommandLine() const { return StartCommandLine; }
 
     // Handlers (MainWindow.cpp).
     void FormShow();
@@ -128,6 +133,7 @@ private:
     void ShowBuildingDlg();
     void SetReadCommandsEnabled(bool enabled);
 
+    TCommandLine StartCommandLine;
     QWidget* DriveBar; // inside ScrollBox1, as wide as its scroll range
     std::vector<TDriveButton*> Drives;
     std::int16_t NextLeft = 5;

@@ -10,10 +10,11 @@ TProgramWindows::~TProgramWindows() = default;
 TProgramWindows::TProgramWindows(TProgramWindows&&) noexcept = default;
 TProgramWindows& TProgramWindows::operator=(TProgramWindows&&) noexcept = default;
 
-TProgramWindows CreateProgramWindows() {
+TProgramWindows CreateProgramWindows(const TCommandLine& commandLine) {
     TProgramWindows windows;
     windows.DiskspanMain = std::make_unique<TDiskspanMain>();
     TDiskspanMain* main = windows.DiskspanMain.get();
+    main->SetCommandLine(commandLine);
     windows.SetColorDlg = new TSetColorDlg(main);
     windows.SetColorDlg->SetView(std::make_unique<TViewColorsOf<TRootline>>(*main->Rootline1));
     windows.AboutBox = new TAboutBox(main);

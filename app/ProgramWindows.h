@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommandLine.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -23,5 +25,5 @@ struct TProgramWindows {
 };
 
 // Creates them in their order: the main window, the Set Colors dialog, the
-// About box and the reading dialog.
-TProgramWindows CreateProgramWindows();
+// About box and the reading dialog. The main window keeps the command line.
+TProgramWindows CreateProgramWindows(const TCommandLine& commandLine = {});

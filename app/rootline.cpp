@@ -1,19 +1,42 @@
-// The window program: the application object, the program's windows, and the
-// message loop until the main window is closed.
+// The window program: the command line, the application object, the
+// program's windows, and the message loop until the main window is closed.
 
+#include "RootlineVersion.h"
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
 #include "platform/HelpViewer.h"
 #include "platform/ui/Application.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
+    // Answered before the application object exists, which needs a display.
+    const TCommandLineRequest request = ParseCommandLine(argc, argv);
+    switch (request.Action) {
+    case TCommandLineRequest::ShowHelp:
+        std::fputs(kRootlineUsage, stdout);
+        return 0;
+    case TCommandLineRequest::ShowVersion:
+        std::printf("rootline %s\n", kRootlineVersion);
+        return 0;
+    case TCommandLineRequest::Refuse:
+        std::fprintf(stderr, "rootline: %s\n", request.Error.c_str());
+        return 2;
+    case TCommandLineRequest::Run:
+        break;
+    }
+
+    // Qt sees only the program's name: the arguments are all ours, and a
+    // PATH that looks like one of Qt's options stays a PATH.
+    int qtArgc = 1;
+    TApplication application(qtArgc, argv);
     application.setApplicationName(QStringLiteral("Rootline"));
     THelpViewer::Instance().SetHelpFile(QString::fromLatin1(kHelpFileName));
 
     // The dialogs belong to the main window, so closing it is closing the
     // last window, which ends the message loop.
-    TProgramWindows windows = CreateProgramWindows();
+    TProgramWindows windows = CreateProgramWindows(request.CommandLine);
     windows.DiskspanMain->show();
     application.exec();
     return 0;
