@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Times a cold read of rootline-scan against gdu and du: nothing of the tree
+is in memory when a tool starts.
+
+Dropping the page cache (/proc/sys/vm/drop_caches) is not allowed everywhere,
+so each tree lives on an ext4 image of its own, attached to a loop device that
+reads the image with direct I/O (past the host's cache); the file system is
+mounted afresh before every run of every tool and unmounted after it, which
+leaves none of its directories or inodes cached. Two trees: the synthetic tree
+of scan_bench.py and the shape of /usr (every directory, and every file as a
+sparse file of its length, since a read looks at the metadata only). Needs
+root; skips with a message otherwise.
+
+The tools run in turn, rootline-scan, gdu, du, then again; the figures are the
+median wall times and the ratios the goals are set in:
+  rootline-scan / gdu -n -p -x   cold wall time (goal at most 0.5)
+  rootline-scan --threads 1 / du -sx   cold wall time
+"""
+
+import argparse
+import contextlib
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scan_bench import generate  # noqa: E402
+
+
+def sh(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout.strip()
+
+
+@contextlib.contextmanager
+def attached(image):
+    device = sh("losetup", "--find", "--show", "--direct-io=on", image)
+    try:
+        yield device
+    finally:
+        sh("losetup", "--detach", device)
+
+
+@contextlib.contextmanager
+def mounted(device, point, *options):
+    sh("mount", *options, device, point)
+    try:
+        yield point
+    finally:
+        sh("umount", point)
+
+
+def copy_shape(source, target):
+    """Every directory and symbolic link of source, every file as a sparse file of its length."""
+    for folder, directories, files in os.walk(source):
+        here = os.path.join(target, os.path.relpath(folder, source))
+        for name in directories:
+            path = os.path.join(folder, name)
+            if os.path.islink(path):
+                os.symlink(os.readlink(path), os.path.join(here, name))
+            elif os.lstat(path).st_dev == os.lstat(source).st_dev:
+                os.mkdir(os.path.join(here, name))
+        directories[:] = [name for name in directories
+                          if os.path.isdir(os.path.join(here, name))
+                          and not os.path.islink(os.path.join(here, name))]
+        for name in files:
+            path = os.path.join(folder, name)
+            info = os.lstat(path)
+            copy = os.path.join(here, name)
+            if os.path.islink(path):
+                os.symlink(os.readlink(path), copy)
+            else:
+                with open(copy, "wb") as f:
+                    f.truncate(info.st_size)
+
+
+def make_image(image, fill, inodes, megabytes):
+    """An ext4 image filled once by fill(mount point); kept while its stamp matches."""
+    stamp = image + ".ready"
+    if os.path.exists(stamp):
+        return
+    with contextlib.suppress(FileNotFoundError):
+        os.remove(image)
+    with open(image, "wb") as f:
+        f.truncate(megabytes << 20)
+    sh("mkfs.ext4", "-q", "-F", "-N", str(inodes), image)
+    with attached(image) as device, tempfile.TemporaryDirectory() as point:
+        with mounted(device, point):
+            fill(os.path.join(point, "tree"))
+    open(stamp, "w").close()
+
+
+def cold_run(device, command):
+    """Wall time of one run on the freshly mounted image."""
+    with tempfile.TemporaryDirectory() as point, mounted(device, point, "-o", "ro"):
+        with open(os.devnull, "wb") as sink:
+            start = time.perf_counter()
+            status = subprocess.run(command + [os.path.join(point, "tree")], stdout=sink).returncode
+            wall = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"{command[0]} failed with status {status}")
+    return wall
+
+
+def measure(image, scan, runs):
+    tools = {
+        "rootline-scan": [scan, "--bytes", "--cluster", "4096"],
+        "gdu -n -p -x": ["gdu", "-n", "-p", "-x"],
+        "rootline-scan --threads 1": [scan, "--bytes", "--cluster", "4096", "--threads", "1"],
+        "du -sx": ["du", "-sx"],
+    }
+    times = {name: [] for name in tools}
+    with attached(image) as device:
+        for _ in range(runs):
+            for name, command in tools.items():
+                times[name].append(cold_run(device, command))
+    median = {name: statistics.median(values) for name, values in times.items()}
+    print(f"{'tool':<28}{'median cold wall':>18}")
+    for name in tools:
+        print(f"{name:<28}{median[name]:>16.3f} s")
+    print(f"  rootline-scan / gdu cold wall       "
+          f"{median['rootline-scan'] / median['gdu -n -p -x']:.2f}  (goal at most 0.50)")
+    print(f"  --threads 1 / du cold wall          "
+          f"{median['rootline-scan --threads 1'] / median['du -sx']:.2f}")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    build = os.path.join(here, "..", "build")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--scan", default=os.path.join(build, "rootline-scan"))
+    parser.add_argument("--images", default=os.path.join(build, "bench-cold"))
+    parser.add_argument("--real", default="/usr", help="a real tree whose shape is copied")
+    parser.add_argument("--directories", type=int, default=100000)
+    parser.add_argument("--files", type=int, default=1000000)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    if os.geteuid() != 0:
+        print("skipped: a cold read needs root (loop devices and mounts)")
+        return
+    for tool in ("gdu", "losetup", "mkfs.ext4"):
+        if subprocess.run(["which", tool], capture_output=True).returncode != 0:
+            sys.exit(f"{tool} is missing")
+    os.makedirs(args.images, exist_ok=True)
+    synthetic = os.path.join(args.images, f"synthetic-{args.directories}-{args.files}-{args.seed}.img")
+    make_image(synthetic,
+               lambda tree: generate(tree, args.directories, args.files, args.seed),
+               args.directories + args.files + 10000, 8192)
+    real = os.path.join(args.images, "real-" + args.real.strip("/").replace("/", "-") + ".img")
+    make_image(real, lambda tree: (os.mkdir(tree), copy_shape(args.real, tree)), 1 << 20, 4096)
+
+    print(f"synthetic tree: {args.directories} directories, {args.files} files, "
+          f"seed {args.seed}; {os.cpu_count()} cores; cold: mounted afresh before each run")
+    measure(synthetic, args.scan, args.runs)
+    print()
+    print(f"shape of {args.real}")
+    measure(real, args.scan, args.runs)
+
+
+if __name__ == "__main__":
+    main()
