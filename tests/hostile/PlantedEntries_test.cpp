@@ -59,22 +59,24 @@ struct TTargets {
     std::string Victim, Missing, Folder;
 };
 
-// Drive queries whose free space drops by one unit while the probe exists,
-// recording what the root held at that moment.
+// Drive queries whose free space drops by one unit while a probe exists,
+// recording what the root held at that moment the first time.
 TDriveQueries QueriesSeeing(const std::string& root, std::vector<std::string>& probes) {
     auto readings = std::make_shared<int>(0);
     return TDriveQueries{[](int) { return kFixedDrive; },
                          [root, readings, &probes](int) -> std::int64_t {
-                             if (++*readings == 2) {
+                             if (++*readings % 2 == 1) {
+                                 return 1000000;
+                             }
+                             if (*readings == 2) {
                                  for (const auto& entry : fs::directory_iterator(root)) {
                                      if (entry.is_regular_file() && !entry.is_symlink()) {
                                          probes.push_back(entry.path().filename().string());
                                          probes.push_back(ReadBytes(entry.path().string()));
                                      }
                                  }
-                                 return 1000000 - 4096;
                              }
-                             return 1000000;
+                             return 1000000 - 4096;
                          },
                          [](int) -> std::int64_t { return 200000000; },
                          [](int) -> std::int64_t { return 1024; }};

@@ -85,12 +85,34 @@ std::optional<std::int64_t> MeasureClusterSize(int drive, const TDriveQueries& q
     }
 }
 
-std::int64_t UnmeasuredClusterSize(int drive, const TDriveQueries& queries) {
+std::int64_t FragmentSizeOf(int drive, const TDriveQueries& queries) {
     try {
-        std::int64_t fragment = queries.FragmentSize(drive);
-        if (fragment > 0) {
-            return fragment;
-        }
+        return queries.FragmentSize(drive);
+    } catch (...) {
+        return -1;
+    }
+}
+
+// Other writes on a busy drive move its free space during a probe; a unit that
+// is not the file system's own fragment size is believed only when a second
+// measurement gives it again.
+std::optional<std::int64_t> ConfirmedClusterSize(int drive, const TDriveQueries& queries) {
+    std::optional<std::int64_t> first = MeasureClusterSize(drive, queries);
+    if (!first || *first == FragmentSizeOf(drive, queries)) {
+        return first;
+    }
+    if (MeasureClusterSize(drive, queries) != first) {
+        return std::nullopt;
+    }
+    return first;
+}
+
+std::int64_t UnmeasuredClusterSize(int drive, const TDriveQueries& queries) {
+    std::int64_t fragment = FragmentSizeOf(drive, queries);
+    if (fragment > 0) {
+        return fragment;
+    }
+    try {
         return EstimatedClusterSize(queries.TotalSize(drive));
     } catch (...) {
         return EstimatedClusterSize(-1);
@@ -124,7 +146,7 @@ std::int64_t DetermineClusterSize(const std::string& programPath, const TDriveQu
         // Unknown type: measure it like a fixed drive.
     }
     int drive = d + 1;
-    if (std::optional<std::int64_t> unit = MeasureClusterSize(drive, queries)) {
+    if (std::optional<std::int64_t> unit = ConfirmedClusterSize(drive, queries)) {
         return *unit;
     }
     return UnmeasuredClusterSize(drive, queries);

@@ -20,10 +20,11 @@ struct TDriveQueries {
 // path without a drive part means the drive of the current directory). Floppy
 // drives a and b get 512 and removable drives 8192 without being touched. Other
 // drives are measured: a small probe file is written to the drive's root and the
-// drop of the free space is the unit. A measurement that fails, or gives a unit
-// that is no power of two from 512 bytes to 1 MiB, falls back to the file
-// system's fragment size, and when that is unknown too, to an estimate from the
-// drive's size. Never raises and never shows a message.
+// drop of the free space is the unit; a unit other than the file system's
+// fragment size counts only when a second measurement agrees. A measurement that
+// fails, or gives a unit that is no power of two from 512 bytes to 1 MiB, or two
+// that disagree, fall back to the fragment size, and when that is unknown too, to
+// an estimate from the drive's size. Never raises and never shows a message.
 std::int64_t DetermineClusterSize(const std::string& programPath);
 std::int64_t DetermineClusterSize(const std::string& programPath, const TDriveQueries& queries);
 

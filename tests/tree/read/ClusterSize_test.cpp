@@ -30,12 +30,14 @@ std::vector<std::string> EntriesOf(const std::string& folder) {
 }
 
 // Queries that answer from fixed values and record what was asked. The free
-// space drops by `measuredDrop` between the two readings; `onSecondReading` sees
-// the drive while the probe file is there.
+// space drops between the two readings of a measurement: by drops[k] in the
+// k-th measurement, by `measuredDrop` once `drops` runs out; `onSecondReading`
+// sees the drive while the first probe file is there.
 struct FakeDrive {
     int type = kFixedDrive;
     std::int64_t freeSpace = 50000000;
     std::int64_t measuredDrop = 4096;
+    std::vector<std::int64_t> drops;
     std::int64_t fragment = 1024;
     std::int64_t total = 200000000;
     std::function<void()> onSecondReading;
@@ -50,13 +52,15 @@ struct FakeDrive {
                              },
                              [this](int drive) {
                                  drivesAsked.push_back(drive);
-                                 if (++freeReadings == 2) {
-                                     if (onSecondReading) {
-                                         onSecondReading();
-                                     }
-                                     return freeSpace - measuredDrop;
+                                 if (++freeReadings % 2 == 1) {
+                                     return freeSpace;
                                  }
-                                 return freeSpace;
+                                 if (freeReadings == 2 && onSecondReading) {
+                                     onSecondReading();
+                                 }
+                                 std::size_t measurement = freeReadings / 2 - 1;
+                                 return freeSpace - (measurement < drops.size() ? drops[measurement]
+                                                                                : measuredDrop);
                              },
                              [this](int drive) {
                                  drivesAsked.push_back(drive);
@@ -194,6 +198,34 @@ TEST_F(ClusterSizeOnScratchDrive, FailedMeasurementsFallBackToTheFragmentSize) {
         FakeDrive drive;
         drive.measuredDrop = drop;
         EXPECT_EQ(DetermineClusterSize("d:\\", drive.Queries()), drop);
+    }
+}
+
+// On a busy drive other writes change the free space during a probe.
+TEST_F(ClusterSizeOnScratchDrive, UnitOtherThanTheFragmentSizeNeedsASecondMeasurementThatAgrees) {
+    const struct {
+        const char* what;
+        std::int64_t fragment;
+        std::vector<std::int64_t> drops;
+        std::int64_t unit;
+        int measurements;
+    } cases[] = {
+        {"the fragment size, once", 4096, {4096}, 4096, 1},
+        {"two more blocks, then the unit", 4096, {8192, 4096}, 4096, 2},
+        {"three blocks at once", 4096, {4096 * 3}, 4096, 1},
+        {"a larger unit twice", 4096, {8192, 8192}, 8192, 2},
+        {"a larger unit, then no power of two", 4096, {8192, 12288}, 4096, 2},
+        {"a larger unit, then nothing", 4096, {8192, 0}, 4096, 2},
+        {"no fragment size, the same unit twice", -1, {8192, 8192}, 8192, 2},
+        {"no fragment size, two units", -1, {8192, 16384}, 4096, 2}, // the estimate
+    };
+    for (const auto& c : cases) {
+        FakeDrive drive;
+        drive.fragment = c.fragment;
+        drive.drops = c.drops;
+        EXPECT_EQ(DetermineClusterSize("d:\\", drive.Queries()), c.unit) << c.what;
+        EXPECT_EQ(drive.freeReadings, 2 * c.measurements) << c.what;
+        EXPECT_TRUE(EntriesOf(root.Path()).empty()) << c.what;
     }
 }
 
