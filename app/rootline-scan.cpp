@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,10 +48,13 @@ const char* const kUsage =
     "occupies its allocated size once.\n"
     "\n"
     "When standard error is a terminal, it shows how many directories and files\n"
-    "have been read so far.\n"
+    "have been read so far. A directory that cannot be read (permission denied,\n"
+    "an I/O error) counts what could be read of it, and is named on standard\n"
+    "error with the reason, one line each.\n"
     "\n"
-    "Exit status: 0 when the tree was read, 1 when the read failed, 2 when PATH\n"
-    "does not exist or the arguments are wrong.\n";
+    "Exit status: 0 when the tree was read, 1 when the read failed or some\n"
+    "directories could not be read (the whole tree is still written), 2 when\n"
+    "PATH does not exist or the arguments are wrong.\n";
 
 constexpr std::int64_t kMostThreads = 256;
 
@@ -189,6 +193,37 @@ void WriteTree(TOutlineNode& node, bool bytes, TOutput& output) {
     }
 }
 
+// The Linux path of a directory of the tree whose top is `top`.
+std::string LinuxPathOf(const TUnreadableDirectory& directory, const std::string& top) {
+    std::vector<const std::string*> names;
+    for (const TOutlineNode* node = directory.Node; node->Level() > 1; node = node->Parent()) {
+        names.push_back(&node->Name());
+    }
+    std::string path = top;
+    auto add = [&path](const std::string& name) {
+        if (path.empty() || path.back() != '/') {
+            path += '/';
+        }
+        path += name;
+    };
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        add(**it);
+    }
+    for (const std::string& name : directory.Below) {
+        add(name);
+    }
+    return path;
+}
+
+// One line per directory that could not be read, as du writes them.
+void ReportUnreadable(const std::vector<TUnreadableDirectory>& unreadable, const std::string& top) {
+    for (const TUnreadableDirectory& directory : unreadable) {
+        std::fprintf(stderr, "rootline-scan: cannot read directory '%s': %s\n",
+                     EscapedName(LinuxPathOf(directory, top)).c_str(),
+                     std::strerror(directory.Error));
+    }
+}
+
 // A progress line on a terminal, redrawn at most ten times a second.
 class TProgressLine : public TReadHost {
 public:
@@ -261,7 +296,8 @@ int Run(const TOptions& options) {
         std::fprintf(stderr, "rootline-scan: cannot write the output\n");
         return 1;
     }
-    return 0;
+    ReportUnreadable(read.Unreadable(), TopName(options.path));
+    return read.Unreadable().empty() ? 0 : 1;
 }
 
 } // namespace

@@ -26,6 +26,22 @@ constexpr off_t kLargeDirectoryBytes = 64 * 1024;
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
+// A lack of descriptors or memory is no fault of the directory, and an entry
+// that is gone or was replaced since it was listed is a change, not a failure.
+int CountedReadError(int error) {
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+        return 0;
+    default:
+        return error;
+    }
+}
+
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -39,7 +55,7 @@ TDirectoryReader::~TDirectoryReader() {
 }
 
 TDirectoryReader::TDirectoryReader(TDirectoryReader&& other) noexcept
-    : fd_(other.fd_), device_(other.device_), inode_(other.inode_) {
+    : fd_(other.fd_), device_(other.device_), inode_(other.inode_), error_(other.error_) {
     other.fd_ = -1;
 }
 
@@ -51,17 +67,31 @@ TDirectoryReader& TDirectoryReader::operator=(TDirectoryReader&& other) noexcept
         fd_ = other.fd_;
         device_ = other.device_;
         inode_ = other.inode_;
+        error_ = other.error_;
         other.fd_ = -1;
     }
     return *this;
 }
 
+TDirectoryReader TDirectoryReader::Unopened(int error) {
+    TDirectoryReader reader;
+    reader.NoteError(error);
+    return reader;
+}
+
+void TDirectoryReader::NoteError(int error) const {
+    if (const int counted = CountedReadError(error)) {
+        error_ = counted;
+    }
+}
+
 TDirectoryReader TDirectoryReader::Adopt(int fd, const dev_t* device, TOpenResult& result) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
+        const int error = errno;
         ::close(fd);
         result = TOpenResult::Failed;
-        return {};
+        return Unopened(error);
     }
     if (device && status.st_dev != *device) {
         ::close(fd);
@@ -80,7 +110,7 @@ TDirectoryReader TDirectoryReader::Open(const std::string& linuxPath, TOpenResul
     const int fd = ::open(linuxPath.c_str(), kDirectoryFlags);
     if (fd < 0) {
         result = errno == ENOENT || errno == ENOTDIR ? TOpenResult::NotFound : TOpenResult::Failed;
-        return {};
+        return Unopened(errno);
     }
     return Adopt(fd, nullptr, result);
 }
@@ -93,7 +123,7 @@ TDirectoryReader TDirectoryReader::OpenChild(const std::string& name, TOpenResul
     const int fd = ::openat(fd_, name.c_str(), kDirectoryFlags | O_NOFOLLOW);
     if (fd < 0) {
         result = errno == ENOENT ? TOpenResult::NotFound : TOpenResult::Failed;
-        return {};
+        return Unopened(errno);
     }
     // Checked again on the open directory: the entry may have been replaced
     // by a mount since it was listed.
@@ -139,7 +169,11 @@ void TDirectoryReader::StatEntry(const char* name, TDirectoryListing& listing) c
     // No automount is triggered: an automount point is a drive of its own.
     struct stat status {};
     if (::fstatat(fd_, name, &status, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
-        return; // gone since it was listed
+        // Gone since it was listed, or the directory may be listed but not searched.
+        if (const int error = CountedReadError(errno)) {
+            listing.ReadError = error;
+        }
+        return;
     }
     if (S_ISDIR(status.st_mode)) {
         if (status.st_dev == device_) {
@@ -160,6 +194,7 @@ void TDirectoryReader::StatEntry(const char* name, TDirectoryListing& listing) c
 void TDirectoryReader::ReadListing(TDirectoryListing& listing,
                                    const std::atomic<bool>* stop) const {
     if (fd_ < 0) {
+        listing.ReadError = error_;
         return;
     }
     for (;;) {
@@ -168,7 +203,13 @@ void TDirectoryReader::ReadListing(TDirectoryListing& listing,
         }
         char* records = nullptr;
         const long got = ReadRecords(fd_, records);
+        if (got < 0) {
+            NoteError(errno);
+        }
         if (got <= 0) {
+            if (error_) {
+                listing.ReadError = error_;
+            }
             return;
         }
         for (long offset = 0; offset < got;) {
@@ -193,6 +234,9 @@ bool TDirectoryReader::ReadEntries(std::vector<TEntryBatch>& batches,
     }
     char* records = nullptr;
     const long got = ReadRecords(fd_, records);
+    if (got < 0) {
+        NoteError(errno);
+    }
     if (got <= 0) {
         return false;
     }

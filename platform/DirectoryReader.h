@@ -27,6 +27,9 @@ struct TDirectoryListing {
     // Those of them whose own listing is large (by the size the file system
     // gives the directory), for a reader that wants to start them early.
     std::vector<std::string> LargeSubdirectories;
+    // Why the directory could not be read, or was read only in part
+    // (permission denied, an I/O error); 0 when it was read whole.
+    int ReadError = 0;
 
     std::int64_t FileCount() const {
         return static_cast<std::int64_t>(FileSizes.size() + LinkedFiles.size());
@@ -72,6 +75,10 @@ public:
     TDirectoryReader OpenParent(std::uint64_t device, std::uint64_t inode) const;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The system's error that kept this directory from being opened or read
+    // whole; 0 when none did. A lack of descriptors is no fault of the
+    // directory and never counts, nor does an entry replaced since it was listed.
+    int ReadError() const { return error_; }
     std::uint64_t Device() const { return device_; }
     std::uint64_t Inode() const { return inode_; }
 
@@ -93,10 +100,15 @@ private:
     // Takes the descriptor when it is a directory on `device` (any device
     // when none is given); closes it otherwise.
     static TDirectoryReader Adopt(int fd, const dev_t* device, TOpenResult& result);
+    // A reader that is not open, remembering why.
+    static TDirectoryReader Unopened(int error);
+    void NoteError(int error) const;
     // Adds one entry to `listing`, nothing when it is gone since it was listed.
     void StatEntry(const char* name, TDirectoryListing& listing) const;
 
     int fd_ = -1;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    // Set by the thread that lists the directory.
+    mutable int error_ = 0;
 };

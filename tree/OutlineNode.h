@@ -24,6 +24,12 @@ public:
     void* UserData = nullptr;
     // The key with which the view last rebuilt Text; -1 until the first paint.
     std::int16_t TextKey = -1;
+    // The directory could not be read, or only in part (permission denied,
+    // an I/O error); it counts what was read of it.
+    bool Unreadable = false;
+    // Files directly in the directory, at most 2^32 - 1. These two fill the
+    // gap before the sizes: the node does not grow.
+    std::uint32_t FileCount = 0;
     // Sizes of the files directly in the directory, and of the directory and
     // everything below it.
     std::int64_t OwnSize[2] = {0, 0};

@@ -101,10 +101,19 @@ truncate -s 100 "$work/open/locked/hidden" "$work/open/seen"
 chmod 000 "$work/locked" "$work/open/locked"
 if "${as_user[@]}" test -x "$scan" 2> /dev/null; then
     expect_status 1 1 --cluster 512 "$work/locked"
+    # A folder below that cannot be read: the same lines, a line naming it on
+    # standard error, and exit status 1 after the whole tree.
     printf '%s\t100\t512\r\n\tlocked\t0\t0\r\n' "$work/open" > "$work/expected"
-    "${as_user[@]}" "$scan" --bytes --cluster 512 "$work/open" > "$work/partly" ||
-        fail "an unreadable subdirectory fails the read"
+    "${as_user[@]}" "$scan" --bytes --cluster 512 "$work/open" > "$work/partly" 2> "$work/err"
+    status=$?
+    [ "$status" -eq 1 ] || fail "an unreadable subdirectory exits $status, not 1"
     expect_same "unreadable subdirectory" "$work/expected" "$work/partly"
+    printf "rootline-scan: cannot read directory '%s': Permission denied\n" "$work/open/locked" \
+        > "$work/expected-err"
+    expect_same "unreadable subdirectory on standard error" "$work/expected-err" "$work/err"
+    printf '%s\t0.1 Kb\r\n\tlocked\t0.0 Kb\r\n' "$work/open" > "$work/expected"
+    "${as_user[@]}" "$scan" --cluster 512 "$work/open" > "$work/partly" 2> /dev/null
+    expect_same "unreadable subdirectory, label lines" "$work/expected" "$work/partly"
 else
     echo "skipped: the unreadable directories ($scan cannot run as nobody)"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """rootline-scan as an ordinary user on folders it may not read or enter: the
 read completes and gives what an independent count made as the same user
-gives. Run as root, both drop to the user "nobody"."""
+gives, names each folder it could not read on standard error and exits with 1.
+Run as root, both drop to the user "nobody"."""
 
 import os
 import shutil
@@ -77,8 +78,17 @@ def main():
             print("FAIL: the independent count failed")
             return 1
         failures = []
-        if got.returncode != 0:
-            failures.append(f"rootline-scan exits {got.returncode}: {got.stderr!r}")
+        # Each closed folder is named once on standard error, and the read
+        # ends with 1 after the whole tree.
+        if got.returncode != 1:
+            failures.append(f"rootline-scan exits {got.returncode}, not 1: {got.stderr!r}")
+        named = sorted(got.stderr.splitlines())
+        want_named = sorted(b"rootline-scan: cannot read directory '" + os.path.join(top, name) +
+                            b"': Permission denied"
+                            for name in (b"closed", b"unlisted", b"unsearchable",
+                                         os.path.join(b"open", b"shut")))
+        if named != want_named:
+            failures.append(f"standard error:\n  got      {named}\n  expected {want_named}")
         have = HostileTree.read_scan_output(got.stdout)
         expected = HostileTree.read_scan_output(want.stdout)
         if have != expected:

@@ -84,6 +84,7 @@ std::int16_t TDirectoryRead::ReadListings(TListingSource& source, const std::str
 }
 
 std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& topName) {
+    unreadable_.clear();
     tree_.ClearTree();
     host_->TreeCleared();
     const std::int32_t topIndex = tree_.AddChildAt(0, topName);
@@ -118,6 +119,7 @@ std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
         tree_.Host().Repaint();
         return -1;
     }
+    unreadable_ = builder.Unreadable();
     const std::int64_t total = top.TotalSize[host_->SizeMode()];
     host_->SetBarScale(total == 0 ? 1 : total);
     top.SetExpanded(true);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The side of the outline view that a read of a directory tree talks to. Every
 // body does nothing, so a read without a window uses this class as it stands.
@@ -63,6 +64,9 @@ public:
     bool Reading() const { return reading_; }
     std::int64_t ClusterSize() const { return clusterSize_; }
     const TReadProgress& Progress() const { return progress_; }
+    // The directories the last read could not read whole; their nodes stay
+    // valid until the tree changes.
+    const std::vector<TUnreadableDirectory>& Unreadable() const { return unreadable_; }
 
     // Reports the top row's path through the host (also after each zoom).
     void ReportPath();
@@ -80,6 +84,7 @@ private:
     std::int64_t clusterSize_ = 0;
     int readThreads_;
     TReadProgress progress_;
+    std::vector<TUnreadableDirectory> unreadable_;
 };
 
 // The path of the view's top row as the caption shows it: cut to 79

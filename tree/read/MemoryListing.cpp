@@ -10,6 +10,7 @@ void TMemoryListing::Enter(const TMemoryDirectory& directory, TWalkStep& step) {
     step.Listing.FileSizes = directory.FileSizes;
     step.Listing.LinkedFiles = directory.LinkedFiles;
     step.Listing.Subdirectories.clear();
+    step.Listing.ReadError = directory.ReadError;
     // Sorted as names held side by side, as the disk's walk sorts them.
     std::vector<std::pair<std::string, const TMemoryDirectory*>> named;
     named.reserve(directory.Subdirectories.size());

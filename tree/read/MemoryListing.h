@@ -13,6 +13,8 @@ struct TMemoryDirectory {
     std::vector<TLinkedFile> LinkedFiles;
     // In any order, as a platform might list them.
     std::vector<TMemoryDirectory> Subdirectories;
+    // As the disk's listing gives it: the directory was not read whole.
+    int ReadError = 0;
 };
 
 // Hands a TMemoryDirectory over as a walk, subdirectories in name order.

@@ -434,6 +434,9 @@ void TParallelWalk::TShared::Read(TTask& task) {
         task.Listing.LargeSubdirectories.clear();
         std::sort(task.Large.begin(), task.Large.end());
     }
+    if (task.Listing.ReadError == 0) {
+        task.Listing.ReadError = task.Directory.ReadError();
+    }
 }
 
 // Lists a directory and stats its entries. A small one is read alone; as soon
@@ -481,6 +484,9 @@ void TParallelWalk::TShared::ReadEntries(const TDirectoryReader& directory,
         append(listing.FileSizes, part.FileSizes);
         append(listing.LinkedFiles, part.LinkedFiles);
         append(listing.Subdirectories, part.Subdirectories);
+        if (part.ReadError != 0) {
+            listing.ReadError = part.ReadError;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "tree/SizeMode.h"
 #include "tree/read/ClusterSize.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::int32_t kDeepestLevel = 256;
@@ -16,6 +18,7 @@ bool TTreeBuilder::Build(TOutlineNode* top, TListingSource& source, const TConti
     frames_.clear();
     linkedFilesSeen_.clear();
     progress_ = {};
+    unreadable_.clear();
     TWalkStep step;
     while (source.Next(step)) {
         if (step.Kind == TWalkStep::TKind::Leave) {
@@ -34,17 +37,36 @@ void TTreeBuilder::ScanDirectory(TOutlineNode* top, const TWalkStep& step) {
     ++progress_.Directories;
     progress_.Files += step.Listing.FileCount();
     if (frames_.empty()) {
-        frames_.push_back({top, top->Level(), true});
+        frames_.push_back({top, top->Level(), true, {}});
     } else {
         const TFrame parent = frames_.back();
         if (parent.Level < kDeepestLevel) {
             frames_.push_back(
-                {tree_.AppendNewChild(parent.Node, step.Name), parent.Level + 1, true});
+                {tree_.AppendNewChild(parent.Node, step.Name), parent.Level + 1, true, {}});
         } else {
-            frames_.push_back({parent.Node, parent.Level, false});
+            frames_.push_back({parent.Node, parent.Level, false, step.Name});
         }
     }
     AddFiles(frames_.back().Node, step.Listing);
+    if (step.Listing.ReadError != 0) {
+        NoteUnreadable(step.Listing.ReadError);
+    }
+}
+
+void TTreeBuilder::NoteUnreadable(int error) {
+    TUnreadableDirectory unreadable;
+    unreadable.Node = frames_.back().Node;
+    unreadable.Error = error;
+    if (frames_.back().OwnNode) {
+        frames_.back().Node->Unreadable = true;
+    } else {
+        for (const TFrame& frame : frames_) {
+            if (!frame.OwnNode) {
+                unreadable.Below.push_back(frame.Name);
+            }
+        }
+    }
+    unreadable_.push_back(std::move(unreadable));
 }
 
 void TTreeBuilder::AddFiles(TOutlineNode* node, const TDirectoryListing& listing) {
@@ -62,6 +84,8 @@ void TTreeBuilder::AddFiles(TOutlineNode* node, const TDirectoryListing& listing
         }
     }
     progress_.Bytes += bytes;
+    const std::uint64_t files = node->FileCount + static_cast<std::uint64_t>(listing.FileCount());
+    node->FileCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(files, UINT32_MAX));
     node->OwnSize[smFileSize] += bytes;
     node->OwnSize[smAllocatedSize] += allocated;
 }

@@ -17,6 +17,16 @@ struct TReadProgress {
     std::int64_t Bytes = 0;
 };
 
+// A directory that could not be read, or only in part.
+struct TUnreadableDirectory {
+    // Its node, or for one below the deepest level the deepest node above it.
+    const TOutlineNode* Node = nullptr;
+    // For one below the deepest level: the names from Node down to it.
+    std::vector<std::string> Below;
+    // The system's error number.
+    int Error = 0;
+};
+
 // Builds the nodes of a walk under a top node and sums their sizes: one node
 // per subdirectory, appended in the order the walk gives (name order), each
 // entry's size in bytes and rounded up to the allocation unit, totals rolled up
@@ -36,6 +46,8 @@ public:
     bool Build(TOutlineNode* top, TListingSource& source, const TContinue& keepGoing);
 
     const TReadProgress& Progress() const { return progress_; }
+    // In walk order; each is also marked in its node.
+    const std::vector<TUnreadableDirectory>& Unreadable() const { return unreadable_; }
 
 private:
     struct TFrame {
@@ -43,6 +55,8 @@ private:
         std::int32_t Level;
         // False for a directory below the deepest level, counted into Node.
         bool OwnNode;
+        // Only for one below the deepest level.
+        std::string Name;
     };
     struct TFileIdentity {
         std::uint64_t Device;
@@ -58,10 +72,12 @@ private:
     void ScanDirectory(TOutlineNode* top, const TWalkStep& step);
     void LeaveDirectory();
     void AddFiles(TOutlineNode* node, const TDirectoryListing& listing);
+    void NoteUnreadable(int error);
 
     TOutlineTree& tree_;
     std::int64_t clusterSize_;
     std::vector<TFrame> frames_;
     std::unordered_set<TFileIdentity, TFileIdentityHash> linkedFilesSeen_;
     TReadProgress progress_;
+    std::vector<TUnreadableDirectory> unreadable_;
 };

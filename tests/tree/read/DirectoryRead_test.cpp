@@ -5,6 +5,7 @@
 #include "tree/read/DirectoryRead.h"
 #include "tree/read/MemoryListing.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -159,6 +161,48 @@ TEST_F(DirectoryRead, SumsBothSizesOverTheTree) {
     EXPECT_EQ(host.paths, std::vector<std::string>{"top"});
     EXPECT_FALSE(read.Reading());
     EXPECT_FALSE(tree.Updating());
+}
+
+// Root reads every folder; unprivileged_test.sh runs this as an ordinary user.
+TEST_F(DirectoryRead, FoldersClosedToTheUserAreMarkedWithTheirReasonAsUser) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every folder";
+    }
+    temp.File("file", 10);
+    for (const char* name : {"closed", "unlisted", "unsearchable", "open"}) {
+        temp.Directory(name);
+        temp.File(std::string(name) + "/inner", 100);
+    }
+    temp.Directory("open/shut");
+    const struct {
+        const char* name;
+        mode_t mode;
+    } modes[] = {{"closed", 0}, {"unlisted", 0311}, {"unsearchable", 0644}, {"open/shut", 0}};
+    for (const auto& folder : modes) {
+        ASSERT_EQ(::chmod(temp.Path(folder.name).c_str(), folder.mode), 0);
+    }
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        read.SetReadThreads(threads);
+        ASSERT_EQ(ReadTemp(), 0);
+        TOutlineNode* top = tree.TopNode();
+        std::vector<std::string> unreadable;
+        for (const TUnreadableDirectory& folder : read.Unreadable()) {
+            EXPECT_EQ(folder.Error, EACCES) << folder.Node->Name();
+            EXPECT_TRUE(folder.Node->Unreadable);
+            unreadable.push_back(folder.Node->NodePath());
+        }
+        EXPECT_EQ(unreadable, (std::vector<std::string>{"top\\closed", "top\\open\\shut",
+                                                        "top\\unlisted", "top\\unsearchable"}));
+        EXPECT_FALSE(top->Unreadable);
+        EXPECT_FALSE(Child(top, "open")->Unreadable);
+        EXPECT_EQ(top->FileCount, 1u);
+        EXPECT_EQ(Child(top, "open")->FileCount, 1u);
+        EXPECT_EQ(Child(top, "unsearchable")->FileCount, 0u);
+    }
+    for (const auto& folder : modes) {
+        ::chmod(temp.Path(folder.name).c_str(), 0755);
+    }
 }
 
 TEST_F(DirectoryRead, HardLinksOccupyTheirSpaceOnce) {
