@@ -7,6 +7,7 @@
 #include "platform/CriticalErrorMode.h"
 #include "platform/DriveSpace.h"
 #include "platform/Drives.h"
+#include "platform/Paths.h"
 #include "platform/ui/Application.h"
 
 #include <QAction>
@@ -81,11 +82,13 @@ private:
 };
 
 void TDiskspanMain::SetReadCommandsEnabled(bool enabled) {
-    for (QAction* command : {ShowAllocatedSizeMnu, ShowFileSizeMnu, Setcolors1, AboutRootline1})
+    for (QAction* command :
+         {ReadFolder1, ShowAllocatedSizeMnu, ShowFileSizeMnu, Setcolors1, AboutRootline1})
         command->setEnabled(enabled);
     for (QToolButton* button : {ColorBtn, ToggleShowSize})
         button->setEnabled(enabled);
     Rootline1->setEnabled(enabled);
+    UpdateFolderCommands();
 }
 
 int TDiskspanMain::DriveBarRange() const {
@@ -152,27 +155,51 @@ void TDiskspanMain::ShowBuildingDlg() {
 }
 
 void TDiskspanMain::DriveButtonClick(TDriveButton& sender) {
+    ReadDirectory(sender.DriveLetter(), std::string(1, sender.DriveLetter()) + ":\\");
+}
+
+TDriveButton* TDiskspanMain::DriveButtonOf(char letter) const {
+    for (TDriveButton* button : Drives) {
+        if (button->DriveLetter() == letter)
+            return button;
+    }
+    return nullptr;
+}
+
+void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
     // The read pumps messages, so a click can arrive while it runs.
     if (ReadInProgress)
         return;
-    const char letter = sender.DriveLetter();
     if (!DriveReady(letter))
         return;
     ClearDriveBorders();
 
+    // The dialog took the activation; the main window takes it back.
     const TFinally hideDialog([this] {
-        if (BuildingDlg != nullptr)
+        if (BuildingDlg != nullptr && BuildingDlg->isVisible()) {
             BuildingDlg->hide();
+            activateWindow();
+        }
     });
     ShowBuildingDlg();
     std::int16_t result;
     {
         const TReadScope reading(*this);
-        result = Rootline1->ReadDirectories(std::string(1, letter) + ":\\");
+        result = Rootline1->ReadDirectories(programPath);
     }
-    if (result == -1)
+    if (result == -1) {
+        // A cancel emptied the view; a path not found left the tree shown.
+        if (Rootline1->Tree().TopNode() == nullptr)
+            Shown = {};
+        UpdateFolderCommands();
         Abort();
+    }
+    Shown = {TShownRead::Folder, programPath, ProgramPathToLinux(programPath).value_or("/"), {}};
     SelectSizeMode(smFileSize);
     ShowDriveSpace(letter);
-    sender.SetBorder(true);
+    if (TDriveButton* button = DriveButtonOf(letter))
+        button->SetBorder(true);
+    // The keys work at once.
+    Rootline1->setFocus();
+    UpdateFolderCommands();
 }

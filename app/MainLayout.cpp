@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,6 +59,7 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
     systemFont.setPixelSize(13);
     setFont(systemFont);
     SetHelpContext(this, kMainHelpContext);
+    setAcceptDrops(true);
 
     CreateMenus();
     CreateToolStrip();
@@ -76,10 +78,14 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
     Rootline1->SetScrollBars(ssVertical);
     Rootline1->OnPathChange = [this](QWidget& sender, const std::string& path) {
         Rootline1PathChange(sender, path);
+        UpdateFolderCommands();
     };
+    // Every move of the current row ends here.
+    Rootline1->OnClick = [this] { UpdateFolderCommands(); };
     ReadStoredLayout();
 
     CreateStatusBar();
+    UpdateFolderCommands();
 
     // As designed; PlaceWindow replaces this when the window is first shown.
     resize(394, 492);
@@ -113,7 +119,14 @@ void TDiskspanMain::CreateMenus() {
     MainMenu1->setNativeMenuBar(false);
 
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    ReadFolder1 =
+        File1->addAction(QStringLiteral("&Read folder..."), this, &TDiskspanMain::ReadFolder1Click);
+    ReadFolder1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("E&xit"), this, &TDiskspanMain::Exit1Click);
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    CreateFolderMenu();
 
     Options1 = MainMenu1->addMenu(QStringLiteral("&Options"));
     ShowAllocatedSizeMnu = Options1->addAction(QStringLiteral("Show &allocated size"), this,

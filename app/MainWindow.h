@@ -27,9 +27,26 @@ class TBuildingDlg;
 inline const std::array<QString, 2> SizeModeCaptions = {QStringLiteral("Allocated size"),
                                                         QStringLiteral("File size")};
 
+// What the view shows, for the commands that act on it: the Linux path of the
+// directory that was read (a drive's mount point or a folder), or a saved
+// read opened from a file, whose top line names the directory.
+struct TShownRead {
+    enum TKind { None, Folder, SavedFile };
+    TKind Kind = None;
+    // Folder: the read's path in the program's form ("c:\home\me").
+    std::string ProgramPath;
+    // The Linux path of the read directory: Folder, the folder; SavedFile,
+    // the name its top line gives (a path on the machine that read it).
+    std::string TopPath;
+    // SavedFile: the file it was opened from.
+    QString FileName;
+};
+
 // The program's main window: the tool strip with the drive bar and three tool
 // buttons, the outline view Rootline1 and a two-field status bar. A click on a
-// drive button reads that drive behind the reading dialog.
+// drive button reads that drive behind the reading dialog; File / Read folder,
+// a folder dropped on the window and the command line read any folder the same
+// way. The Folder menu acts on the selected row.
 class TDiskspanMain : public QWidget {
     Q_OBJECT
 
@@ -71,21 +88,50 @@ public:
     void ClearDriveBorders();
     void ShowDriveSpace(char letter);
     const std::vector<TDriveButton*>& DriveButtons() const { return Drives; }
+    TDriveButton* DriveButtonOf(char letter) const;
     // How far ScrollBox1 scrolls: the right edge of its last drive button.
     int DriveBarRange() const;
 
     // True from the start of a drive's read to its end.
     bool ReadRunning() const { return ReadInProgress; }
 
+    // Reading any folder (FolderRead.cpp): the folder chooser, a Linux path
+    // (from the command line or a drop) read as its drive is read, and the
+    // read of a directory of a drive behind the reading dialog. A path that
+    // is no folder raises EFolderError.
+    void ReadFolder1Click();
+    void ReadFolder(const QString& linuxPath);
+    void ReadDirectory(char letter, const std::string& programPath);
+    const TShownRead& ShownRead() const { return Shown; }
+
+    // The Folder menu (FolderMenu.cpp): built in one place, and its items
+    // enabled where they apply to the selected row.
+    void UpdateFolderCommands();
+    void PopUpFolderMenu();
+    void OpenInFileManager1Click();
+    void CopyPath1Click();
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    // The Linux path of the selected row's directory; empty when none is shown.
+    std::string SelectedLinuxPath();
+
     // Components, owned by the window.
     QMenuBar* MainMenu1;
     QMenu* File1;
+    QAction* ReadFolder1;
     QAction* Exit1;
     QMenu* Options1;
     QAction* ShowAllocatedSizeMnu;
     QAction* ShowFileSizeMnu;
     QAction* N3;
     QAction* Setcolors1;
+    QMenu* Folder1;
+    QAction* OpenInFileManager1;
+    QAction* CopyPath1;
+    QAction* ZoomIn1;
+    QAction* ZoomOut1;
+    // The Menu key and Shift+F10: the Folder menu at the selected row.
+    QAction* FolderMenuKey;
     QMenu* Help1;
     QAction* Contents1;
     QAction* N2;
@@ -115,12 +161,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class TReadScope;
 
     void ReadStoredLayout();
     void CreateMenus();
+    void CreateFolderMenu();
     void CreateToolStrip();
     void CreateStatusBar();
     QToolButton* CreateToolButton(const char* name, const char* glyph, int glyphSize,
@@ -141,5 +190,6 @@ private:
     // The window was placed before the window manager had framed it.
     bool PlaceAgainWhenFramed = false;
     bool ReadInProgress = false;
+    TShownRead Shown;
     bool CloseAfterRead = false;
 };

@@ -3,6 +3,8 @@
 #include "platform/Pictures.h"
 #include "platform/ui/Application.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -43,6 +45,8 @@ const char* DrivePictureName(TDriveTypes type) {
 TDriveButton::TDriveButton(QWidget* owner)
     : QWidget(owner), Image(PictureImage(DrivePictureName(dbFixed))) {
     resize(kWidth, kHeight);
+    // Tab reaches it; a click leaves the focus where it was, in the view.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TDriveButton::SetDriveType(TDriveTypes value) {
@@ -96,6 +100,9 @@ void TDriveButton::Paint(TCanvas& canvas, QPainter& painter) {
         canvas.Pen = {clBlack, 1, psSolid, pmCopy};
         canvas.Rectangle(client);
     }
+    // The keyboard's place, inside the frame.
+    if (hasFocus())
+        canvas.DrawFocusRect({2, 2, client.Right - 2, client.Bottom - 2});
 }
 
 void TDriveButton::MouseDown(Qt::MouseButton, QPoint) {
@@ -142,7 +149,36 @@ void TDriveButton::mouseReleaseEvent(QMouseEvent* event) {
     MouseUp(event->button(), at);
     // What the click starts (a whole read) may fail; the failure is shown
     // here and does not unwind through Qt.
-    if (click && OnClick)
+    if (click)
+        Click();
+}
+
+void TDriveButton::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            Click();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        break;
+    }
+}
+
+void TDriveButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TDriveButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void TDriveButton::Click() {
+    if (OnClick)
         CallGuarded(
             [&] {
                 OnClick(*this);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+class QFocusEvent;
+class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 class QPaintEvent;
@@ -44,7 +46,8 @@ public:
     // Shown as the button's tooltip, so that the letter can be told apart.
     void SetMountPoint(const QString& mountPoint);
 
-    // Raised when a left press over the button is released over it.
+    // Raised when a left press over the button is released over it, and by
+    // Space or Enter while the button has the focus (Tab reaches it).
     std::function<void(TDriveButton& sender)> OnClick;
 
 protected:
@@ -60,9 +63,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void SetPressed(bool value);
+    void Click();
 
     TDriveTypes Type = dbFixed;
     QImage Image;

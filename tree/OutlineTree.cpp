@@ -69,6 +69,24 @@ TOutlineNode* TOutlineTree::TopNode() const {
     return root_->HasChildren() ? root_->ChildAt(0) : nullptr;
 }
 
+std::vector<std::string> TOutlineTree::NamesBelowRead(const TOutlineNode& node) const {
+    std::vector<std::string> names;
+    // While zoomed in the top row hangs from the root, and the chain above it
+    // goes on from the zoom parent to the read directory, whose parent is none.
+    for (const TOutlineNode* n = &node; n && n != root_;) {
+        const TOutlineNode* parent = n->Parent();
+        if (parent == root_ && zoomParent_) {
+            parent = zoomParent_;
+        } else if (parent == root_ || !parent) {
+            break;
+        }
+        names.push_back(n->Name());
+        n = parent;
+    }
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
 void TOutlineTree::CreateRoot() {
     root_ = new TOutlineNode(this);
     root_->expanded_ = true;

@@ -42,6 +42,9 @@ public:
     TOutlineNode* ZoomParent() const { return zoomParent_; }
     // The top row's node (the root's only child), or none in an empty tree.
     TOutlineNode* TopNode() const;
+    // The names from below the directory that was read down to the node, also
+    // while zoomed in; none for that directory itself.
+    std::vector<std::string> NamesBelowRead(const TOutlineNode& node) const;
 
     // Operations by index; the add operations return the new node's index,
     // or 0 after showing their failure through the host.

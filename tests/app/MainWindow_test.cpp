@@ -113,8 +113,11 @@ TEST(MainWindow, MenusHoldTheirItemsUncheckedAtStart) {
             EXPECT_FALSE(item->isChecked()) << item->text().toStdString();
         }
     }
-    EXPECT_EQ(items.join("|"), "&File:|E&xit|&Options:|Show &allocated size|Show &file size|-|"
-                               "&Set colors|&Help:|&Contents|-|&About ...");
+    EXPECT_EQ(items.join("|").toStdString(),
+              "&File:|&Read folder...|-|E&xit|"
+              "Fol&der:|&Open in file manager|&Copy path|-|Zoom &in|Zoom o&ut|"
+              "&Options:|Show &allocated size|Show &file size|-|&Set colors|"
+              "&Help:|&Contents|-|&About ...");
 }
 
 TEST(MainWindow, CrowdedDriveBarGrowsTheStripUntilWidened) {

@@ -160,6 +160,16 @@ public:
     void ZoomIn(TOutlineNode& node);
     void ZoomOut();
 
+    // The zoom as commands, for the keyboard and the menus: into the selected
+    // row's directory (which then is the selected top row), and out one level
+    // (the directory zoomed out of stays selected). Each does nothing where it
+    // does not apply.
+    TOutlineNode* SelectedRowNode();
+    bool CanZoomInSelected();
+    bool CanZoomOut() const { return ZoomParent() != nullptr && !Reading(); }
+    void ZoomInSelected();
+    void ZoomOutOneLevel();
+
 private:
     // The tree's side.
     // Within a bulk change the repaint waits for its end, which repaints anyway.

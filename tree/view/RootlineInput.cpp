@@ -269,6 +269,41 @@ void TRootline::ZoomOut() {
     Tree_->ZoomOut();
 }
 
+TOutlineNode* TRootline::SelectedRowNode() {
+    if (!RootNode()->HasChildren()) {
+        return nullptr;
+    }
+    SelectedItemIndex();
+    return SelectedNode();
+}
+
+bool TRootline::CanZoomInSelected() {
+    if (Reading()) {
+        return false;
+    }
+    const TOutlineNode* node = SelectedRowNode();
+    return node && node != Tree_->TopNode() && node->HasChildren();
+}
+
+void TRootline::ZoomInSelected() {
+    if (!CanZoomInSelected()) {
+        return;
+    }
+    ZoomIn(*SelectedNode());
+    FinishZoom();
+    SelectNode(Tree_->TopNode());
+}
+
+void TRootline::ZoomOutOneLevel() {
+    if (!CanZoomOut()) {
+        return;
+    }
+    TOutlineNode* left = Tree_->TopNode();
+    ZoomOut();
+    FinishZoom();
+    SelectNode(left);
+}
+
 void TRootline::FinishZoom() {
     ResetSelection();
     if (TOutlineNode* top = Tree_->TopNode()) {

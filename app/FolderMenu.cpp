@@ -1,0 +1,102 @@
+// The Folder menu: commands on the selected row's directory, in the menu bar
+// and popped up at the row by the Menu key and Shift+F10. The menu is built
+// and its items enabled here only.
+
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+
+void TDiskspanMain::CreateFolderMenu() {
+    Folder1 = MainMenu1->addMenu(QStringLiteral("Fol&der"));
+    OpenInFileManager1 = Folder1->addAction(QStringLiteral("&Open in file manager"), this,
+                                            &TDiskspanMain::OpenInFileManager1Click);
+    CopyPath1 =
+        Folder1->addAction(QStringLiteral("&Copy path"), this, &TDiskspanMain::CopyPath1Click);
+    Folder1->addSeparator();
+    // Keys the outline's own table leaves free; the right press stays the zoom.
+    ZoomIn1 = Folder1->addAction(QStringLiteral("Zoom &in"), this, &TDiskspanMain::ZoomIn1Click);
+    ZoomIn1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    ZoomOut1 = Folder1->addAction(QStringLiteral("Zoom o&ut"), this, &TDiskspanMain::ZoomOut1Click);
+    ZoomOut1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    connect(Folder1, &QMenu::aboutToShow, this, &TDiskspanMain::UpdateFolderCommands);
+
+    FolderMenuKey = new QAction(this);
+    FolderMenuKey->setObjectName(QStringLiteral("FolderMenuKey"));
+    FolderMenuKey->setShortcuts(
+        {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    connect(FolderMenuKey, &QAction::triggered, this, &TDiskspanMain::PopUpFolderMenu);
+    addAction(FolderMenuKey);
+}
+
+void TDiskspanMain::UpdateFolderCommands() {
+    const bool idle = !ReadInProgress;
+    const bool local = Shown.Kind == TShownRead::Folder;
+    const bool shown = idle && Shown.Kind != TShownRead::None && Rootline1->SelectedRowNode();
+    OpenInFileManager1->setEnabled(shown && local);
+    CopyPath1->setEnabled(shown);
+    ZoomIn1->setEnabled(idle && Rootline1->CanZoomInSelected());
+    ZoomOut1->setEnabled(idle && Rootline1->CanZoomOut());
+}
+
+void TDiskspanMain::PopUpFolderMenu() {
+    if (ReadInProgress)
+        return;
+    UpdateFolderCommands();
+    // Under the selected row's text, or at the view's corner when no row is shown.
+    QPoint at(0, 0);
+    if (Rootline1->SelectedRowNode() != nullptr) {
+        const TRect cell = Rootline1->CellRect(0, Rootline1->Row());
+        if (cell.Bottom > cell.Top)
+            at = QPoint(cell.Left + Rootline1->FontHeight(), cell.Bottom);
+    }
+    Folder1->popup(Rootline1->viewport()->mapToGlobal(at));
+}
+
+std::string TDiskspanMain::SelectedLinuxPath() {
+    const TOutlineNode* node = Rootline1->SelectedRowNode();
+    if (node == nullptr || Shown.Kind == TShownRead::None)
+        return {};
+    std::string path = Shown.TopPath;
+    for (const std::string& name : Rootline1->Tree().NamesBelowRead(*node)) {
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += name;
+    }
+    return path;
+}
+
+void TDiskspanMain::OpenInFileManager1Click() {
+    UpdateFolderCommands();
+    if (!OpenInFileManager1->isEnabled())
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(SelectedLinuxPath())));
+}
+
+void TDiskspanMain::CopyPath1Click() {
+    UpdateFolderCommands();
+    if (!CopyPath1->isEnabled())
+        return;
+    const QString path = QString::fromStdString(SelectedLinuxPath());
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText(path, QClipboard::Clipboard);
+    if (clipboard->supportsSelection())
+        clipboard->setText(path, QClipboard::Selection);
+}
+
+void TDiskspanMain::ZoomIn1Click() {
+    if (!ReadInProgress)
+        Rootline1->ZoomInSelected();
+    UpdateFolderCommands();
+}
+
+void TDiskspanMain::ZoomOut1Click() {
+    if (!ReadInProgress)
+        Rootline1->ZoomOutOneLevel();
+    UpdateFolderCommands();
+}

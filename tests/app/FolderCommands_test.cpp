@@ -1,0 +1,252 @@
+#include "app/FolderError.h"
+#include "app/SizeText.h"
+#include "platform/DriveSpace.h"
+#include "support/ScratchDirectory.h"
+#include "tests/app/MainFixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <gmock/gmock.h>
+
+namespace {
+
+// Drive d holds a (with x and y) and b; x holds a file of 3000 bytes.
+struct FolderFixture : testing::Test {
+    FolderFixture() {
+        for (const char* folder : {"d/a/x/deep", "d/a/y", "d/b"})
+            Scratch.MakeDirectory(folder);
+        Scratch.WriteFile("d/a/x/file", std::string(3000, 'x'));
+        Scratch.WriteFile("d/notes", std::string(10, 'n'));
+        Main.activateWindow();
+        QTest::qWaitForWindowActive(&Main);
+    }
+    ScratchDirectory Scratch;
+    ShownProgram Program{DriveTable({FixedDrive('c', "/"), FixedDrive('d', Scratch / "d")})};
+    TDiskspanMain& Main = Program.Main();
+    TRootline& View = *Main.Rootline1;
+
+    const TOutlineNode* TopNode() const { return View.Tree().TopNode(); }
+    // A read, and the activation that the window takes back from the dialog.
+    void Read(const std::string& relative) {
+        Main.ReadFolder(QString::fromStdString(Scratch / relative));
+        ShownProgram::Settle();
+    }
+    // Selects the visible row whose directory has this name.
+    void SelectRow(const std::string& name) {
+        for (std::int32_t row = 0; row < View.RowCount(); ++row) {
+            if (View.RootNode()->VisibleNode(row + 1)->Name() == name) {
+                View.SetRow(row);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << name;
+    }
+    std::string SelectedName() { return View.SelectedRowNode()->Name(); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&View, Qt::Key(key), modifiers);
+    }
+    // The items of the Folder menu that are enabled, in their order.
+    std::vector<std::string> Enabled() {
+        Main.UpdateFolderCommands();
+        std::vector<std::string> enabled;
+        for (QAction* item : Main.Folder1->actions()) {
+            if (!item->isSeparator() && item->isEnabled())
+                enabled.push_back(item->text().toStdString());
+        }
+        return enabled;
+    }
+};
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+TEST_F(FolderFixture, FolderIsReadAsItsDriveIsRead) {
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] { dialogShown = Program.BuildingDlg().isVisible(); });
+    Read("d/a/");
+
+    EXPECT_TRUE(dialogShown);
+    ASSERT_NE(TopNode(), nullptr);
+    EXPECT_EQ(TopNode()->Name(), "d:\\a");
+    EXPECT_EQ(TopNode()->TotalSize[smFileSize], 3000);
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\a");
+    const std::string status =
+        "d: " + StatusSizeText(FreeSpace(4)) + " free, " + StatusSizeText(TotalSize(4)) + " total";
+    EXPECT_EQ(Main.StatBar->text().toStdString(), status);
+    EXPECT_TRUE(Program.Button('d').Border());
+    EXPECT_FALSE(Program.Button('c').Border());
+    EXPECT_EQ(Main.ShownRead().TopPath, Scratch / "d/a");
+    EXPECT_EQ(QApplication::focusWidget(), &View);
+    EXPECT_TRUE(Program.Messages.empty());
+}
+
+TEST_F(FolderFixture, FolderReachedThroughALinkIsReadWhereItIs) {
+    std::filesystem::create_directory_symlink(Scratch / "d/a", Scratch / "link");
+    Read("link");
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\a");
+}
+
+TEST_F(FolderFixture, WhatIsNoFolderIsRefusedAndTheTreeStays) {
+    Read("d");
+    std::filesystem::create_directory(Scratch / "d/back\\slash");
+    const struct {
+        std::string Path, Message;
+    } cases[] = {
+        {Scratch / "gone", "The folder " + Scratch / "gone" + " does not exist."},
+        {Scratch / "d/notes", Scratch / "d/notes" + " is not a folder."},
+        {Scratch / "d/back\\slash", "The folder " + Scratch / "d/back\\slash" +
+                                        " cannot be read: a name on its path holds a backslash."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        try {
+            Main.ReadFolder(QString::fromStdString(c.Path));
+            ADD_FAILURE() << "no error";
+        } catch (const EFolderError& error) {
+            EXPECT_EQ(error.what(), c.Message);
+        }
+        EXPECT_EQ(TopNode()->Name(), "d:");
+        EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\");
+        EXPECT_TRUE(Program.Button('d').Border());
+        EXPECT_FALSE(Main.ReadRunning());
+    }
+}
+
+TEST_F(FolderFixture, DroppedFolderIsRead) {
+    const auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&Main, &enter);
+        QDropEvent event(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Main, &event);
+        ShownProgram::Settle();
+        return enter.isAccepted() && event.isAccepted();
+    };
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/a"))}));
+    EXPECT_EQ(TopNode(), nullptr);
+    EXPECT_TRUE(drop({QUrl(QStringLiteral("https://example.org/a")),
+                      QUrl::fromLocalFile(QString::fromStdString(Scratch / "d/a"))}));
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\a");
+}
+
+TEST_F(FolderFixture, FolderMenuEnablesWhatAppliesToTheSelectedRow) {
+    EXPECT_THAT(Enabled(), IsEmpty()) << "nothing read yet";
+    Read("d");
+    // rows: d:, a, b
+    EXPECT_THAT(Enabled(), ElementsAre("&Open in file manager", "&Copy path"))
+        << "the top row, not zoomed";
+    SelectRow("a");
+    EXPECT_THAT(Enabled(), ElementsAre("&Open in file manager", "&Copy path", "Zoom &in"));
+    SelectRow("b");
+    EXPECT_THAT(Enabled(), ElementsAre("&Open in file manager", "&Copy path"))
+        << "b has no subdirectories";
+    SelectRow("a");
+    Main.ZoomIn1->trigger();
+    EXPECT_THAT(Enabled(), ElementsAre("&Open in file manager", "&Copy path", "Zoom o&ut"));
+    SelectRow("x");
+    EXPECT_THAT(Enabled(),
+                ElementsAre("&Open in file manager", "&Copy path", "Zoom &in", "Zoom o&ut"));
+
+    std::vector<std::string> duringRead;
+    bool readFolderEnabled = true;
+    QTimer::singleShot(0, [&] {
+        duringRead = Enabled();
+        readFolderEnabled = Main.ReadFolder1->isEnabled();
+    });
+    Read("d");
+    EXPECT_THAT(duringRead, IsEmpty());
+    EXPECT_FALSE(readFolderEnabled);
+}
+
+TEST_F(FolderFixture, ZoomKeysGoInAndOutOfTheSelectedRow) {
+    Read("d");
+    EXPECT_EQ(Main.ZoomIn1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Right));
+    EXPECT_EQ(Main.ZoomOut1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left));
+    SelectRow("a");
+    Key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\a");
+    EXPECT_EQ(View.Row(), 0);
+    EXPECT_EQ(SelectedName(), "a");
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Right, Qt::AltModifier); // x
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\a\\x");
+    Key(Qt::Key_Left, Qt::AltModifier);
+    Key(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\");
+    EXPECT_EQ(SelectedName(), "a") << "the folder zoomed out of stays selected";
+    EXPECT_FALSE(View.ZoomParent());
+    // Not zoomed, the key is the outline's: Left selects the parent.
+    Key(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\");
+    EXPECT_EQ(SelectedName(), "d:");
+}
+
+TEST_F(FolderFixture, CopyPathGivesTheLinuxPathAlsoWhileZoomed) {
+    Read("d");
+    QClipboard* clipboard = QApplication::clipboard();
+    const struct {
+        const char* Row;
+        bool ZoomFirst;
+        std::string Path;
+    } cases[] = {{"d:", false, Scratch / "d"},   {"a", false, Scratch / "d/a"},
+                 {"a", true, Scratch / "d/a"},   {"x", false, Scratch / "d/a/x"},
+                 {"x", true, Scratch / "d/a/x"}, {"deep", false, Scratch / "d/a/x/deep"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        SelectRow(c.Row);
+        if (c.ZoomFirst)
+            Main.ZoomIn1->trigger();
+        Main.CopyPath1->trigger();
+        EXPECT_EQ(clipboard->text(QClipboard::Clipboard).toStdString(), c.Path);
+        if (clipboard->supportsSelection())
+            EXPECT_EQ(clipboard->text(QClipboard::Selection).toStdString(), c.Path);
+    }
+}
+
+TEST_F(FolderFixture, MenuKeysPopTheFolderMenuUpAtTheSelectedRow) {
+    Read("d");
+    SelectRow("b");
+    const QRect row = ToQRect(View.CellRect(0, View.Row()));
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        Key(key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(Main.Folder1->isVisible());
+        const QPoint at = View.viewport()->mapFromGlobal(Main.Folder1->pos());
+        EXPECT_EQ(at.y(), row.bottom() + 1);
+        EXPECT_THAT(at.x(), testing::Ge(row.left()));
+        Main.Folder1->hide();
+    }
+    EXPECT_EQ(SelectedName(), "b");
+}
+
+TEST_F(FolderFixture, TabReachesTheDriveButtonsWhereSpaceReads) {
+    Read("d/a");
+    ASSERT_EQ(QApplication::focusWidget(), &View);
+    QTest::keyClick(&View, Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(dynamic_cast<TDriveButton*>(focused), nullptr);
+    while (focused != &Program.Button('d')) {
+        QTest::keyClick(focused, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), focused);
+        focused = QApplication::focusWidget();
+    }
+    QTest::keyClick(focused, Qt::Key_Space);
+    ShownProgram::Settle();
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\");
+    EXPECT_EQ(QApplication::focusWidget(), &View) << "after the read";
+
+    QTest::keyClick(&View, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(Main.isVisible());
+}
+
+} // namespace
