@@ -1,6 +1,7 @@
 #include "app/ColorFile.h"
 
 #include "platform/DirectorySearch.h"
+#include "platform/EInOutError.h"
 #include "platform/TextFile.h"
 #include "platform/UserFolders.h"
 
@@ -39,6 +40,29 @@ const char* LabelOf(TViewColor which) {
         return " : Bar text color";
     }
     return "";
+}
+
+void WriteColorFile(const TViewColors& view, const std::string& path) {
+    TTextFile file(path);
+    file.Create();
+    file.CheckIOResult();
+    for (TViewColor which : kViewColors) {
+        file.WriteInteger(view.Get(which));
+        file.WriteText(LabelOf(which));
+        file.WriteLineEnd();
+        file.CheckIOResult();
+    }
+    file.Close();
+    file.CheckIOResult();
+}
+
+// The user did not choose where the file goes, so its failures name it.
+template <class Step> void NamingTheFile(const std::string& path, Step step) {
+    try {
+        step();
+    } catch (const EInOutError& error) {
+        throw EInOutError(error.ErrorCode, path + ": " + error.what());
+    }
 }
 
 } // namespace
@@ -89,24 +113,16 @@ void LoadColorFile(TViewColors& view) {
 }
 
 void SaveColorFile(const TViewColors& view, const std::string& path) {
-    TTextFile file(path);
-    file.Create();
-    file.CheckIOResult();
-    for (TViewColor which : kViewColors) {
-        file.WriteInteger(view.Get(which));
-        file.WriteText(LabelOf(which));
-        file.WriteLineEnd();
-        file.CheckIOResult();
-    }
-    file.Close();
-    file.CheckIOResult();
+    NamingTheFile(path, [&] { WriteColorFile(view, path); });
 }
 
 void SaveColorFile(const TViewColors& view) {
     const TFolders folders = Folders();
     const std::string path = ColorFilePaths(folders.Program, folders.Config).Write;
-    if (path.rfind(folders.Config, 0) == 0) {
-        MakeFolder(folders.Config); // a failure shows as the file's own
-    }
-    SaveColorFile(view, path);
+    NamingTheFile(path, [&] {
+        if (path.rfind(folders.Config, 0) == 0) {
+            MakeFolder(folders.Config);
+        }
+        WriteColorFile(view, path);
+    });
 }

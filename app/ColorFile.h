@@ -86,7 +86,9 @@ void LoadColorFile(TViewColors& view, const std::string& path);
 void LoadColorFile(TViewColors& view);
 
 // Writes the view's four colours, one line each with its label, replacing the
-// file only once it is complete. Throws EInOutError when the file cannot be
-// written; the old file then stays as it was.
+// file only once it is complete. Throws EInOutError with the file's path and
+// the reason ("/opt/rootline/Rootline.ini: Read-only file system") when the
+// file cannot be written; the old file then stays as it was. The second form
+// creates the configuration folder when the file goes there.
 void SaveColorFile(const TViewColors& view, const std::string& path);
 void SaveColorFile(const TViewColors& view);

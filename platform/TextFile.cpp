@@ -12,11 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-constexpr int kEndOfFileMark = 26;
-constexpr std::size_t kLongestNumberField = 32;
-
 int IoResultOf(int error, int fallbackCode) {
     switch (error) {
     case ENOENT:
@@ -41,6 +36,11 @@ int IoResultOf(int error, int fallbackCode) {
         return fallbackCode;
     }
 }
+
+namespace {
+
+constexpr int kEndOfFileMark = 26;
+constexpr std::size_t kLongestNumberField = 32;
 
 std::string FolderOf(const std::string& path) {
     std::size_t slash = path.rfind('/');

@@ -18,6 +18,10 @@ constexpr int kIoNotOpenForInput = 104;
 constexpr int kIoNotOpenForOutput = 105;
 constexpr int kIoInvalidNumber = 106;
 
+// The I/O result of a failed call's errno; `fallbackCode` for the errors that
+// have no code of their own.
+int IoResultOf(int error, int fallbackCode);
+
 // A text file worked step by step. Every step leaves an I/O result, read (and
 // cleared) by IOResult(); while a failure waits unread, the following steps do
 // nothing, so a caller may check once after a run of steps. The name is a

@@ -1,9 +1,12 @@
 #include "platform/UserFolders.h"
 
+#include "platform/EInOutError.h"
 #include "platform/Paths.h"
+#include "platform/TextFile.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,10 @@ std::string WithSeparator(std::string folder) {
         folder += '/';
     }
     return folder;
+}
+
+[[noreturn]] void FailWithErrno(int error) {
+    throw EInOutError(IoResultOf(error, kIoWriteError), std::strerror(error));
 }
 
 std::string HomeFolder() {
@@ -53,16 +60,21 @@ bool FolderWritable(const std::string& folder) {
            ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-bool MakeFolder(const std::string& folder) {
+void MakeFolder(const std::string& folder) {
     std::string path;
     for (std::string::size_type at = 0; at != std::string::npos;) {
         std::string::size_type slash = folder.find('/', at + 1);
         path = folder.substr(0, slash);
         at = slash;
         if (!path.empty() && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
+            FailWithErrno(errno);
         }
     }
     struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(folder.c_str(), &info) != 0) {
+        FailWithErrno(errno);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        FailWithErrno(ENOTDIR);
+    }
 }

@@ -15,6 +15,7 @@ std::string UserConfigFolder();
 // Whether the folder exists and the program may create files in it.
 bool FolderWritable(const std::string& folder);
 
-// Creates the folder and any missing parents, private to the user; true when
-// it exists afterwards.
-bool MakeFolder(const std::string& folder);
+// Creates the folder and any missing parents, private to the user. Throws
+// EInOutError with the system's reason ("Read-only file system") when it does
+// not exist afterwards.
+void MakeFolder(const std::string& folder);

@@ -227,4 +227,27 @@ TEST(ColorFilePlaces, ShippedFileServesUntilTheUserSavesAsUser) {
     ::chmod(program.c_str(), 0755);
 }
 
+// Run by tests/platform/mounts_test.sh, where "readonly" is a read-only tmpfs:
+// neither the program's folder nor a configuration folder in it can be written.
+TEST(ColorFileMounts, SaveOnAReadOnlyDriveNamesTheFileAndTheReason) {
+    const char* fixture = std::getenv("ROOTLINE_MOUNT_FIXTURE");
+    if (fixture == nullptr) {
+        GTEST_SKIP() << "needs the mount namespace of mounts_test.sh";
+    }
+    const std::string program = std::string(fixture) + "/readonly/";
+    const std::string config = program + "home/.config/rootline/";
+    SetColorFileFolders(program, config);
+    ViewDouble view;
+    TViewColorsOf<ViewDouble> colors(view);
+    std::string message;
+    try {
+        SaveColorFile(colors);
+    } catch (const EInOutError& e) {
+        message = e.what();
+    }
+    SetColorFileFolders("", "");
+    EXPECT_EQ(message, config + "Rootline.ini: Read-only file system");
+    EXPECT_TRUE(std::filesystem::is_empty(program));
+}
+
 } // namespace

@@ -69,9 +69,10 @@ protected:
     }
     std::string FilePath() const { return programFolder + "Rootline.ini"; }
 
-    // OK with a file that cannot be written: the error is shown, the dialog
-    // closes all the same and the picked colour stays applied.
-    void ExpectSaveFailureHandled() {
+    // OK with a file that cannot be written: the error is shown, naming the
+    // file and the reason, the dialog closes all the same and the picked
+    // colour stays applied.
+    void ExpectSaveFailureHandled(const std::string& message) {
         Open();
         PressBox(dialog.Palette(vcBar), 9);
         dialog.OkBtn().click();
@@ -79,7 +80,7 @@ protected:
         EXPECT_EQ(dialog.result(), mrOk);
         EXPECT_EQ(view.colors[vcBar], clRed);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_FALSE(errors[0].empty());
+        EXPECT_EQ(errors[0], message);
     }
 
     ScratchDirectory scratch;
@@ -217,14 +218,14 @@ TEST_F(SetColorDlgTest, SaveIntoReadOnlyFolderShowsTheErrorAsUser) {
     // Not writable, so the file would go to the configuration folder: make
     // that one unwritable too.
     SetColorFileFolders(programFolder, programFolder + "config/");
-    ExpectSaveFailureHandled();
+    ExpectSaveFailureHandled(programFolder + "config/Rootline.ini: Permission denied");
     EXPECT_EQ(ReadBytes(FilePath()), kInitialFile);
     ::chmod(programFolder.c_str(), 0755);
 }
 
 TEST_F(SetColorDlgTest, SaveOverAFolderShowsTheError) {
     scratch.MakeDirectory("bin/Rootline.ini/kept");
-    ExpectSaveFailureHandled();
+    ExpectSaveFailureHandled(FilePath() + ": Is a directory");
     EXPECT_TRUE(std::filesystem::is_directory(FilePath() + "/kept"));
 }
 

@@ -24,7 +24,7 @@ unshare -m --propagation private bash -euo pipefail -c '
     printf "hidden below the mount point" > "$fixture/tree/mnt/inner"
     mount -t tmpfs -o ro tmpfs "$fixture/readonly"
     export ROOTLINE_MOUNT_FIXTURE="$fixture"
-    for program in test_platform test_tree_read; do
+    for program in test_platform test_tree_read test_app; do
         output="$("$binaries/$program" --gtest_filter="*Mounts*" 2>&1)" || { echo "$output"; exit 1; }
         echo "$output"
         # A filter that matched nothing, or a test that skipped, proves nothing.
