@@ -4,6 +4,7 @@
 #include "app/FolderError.h"
 #include "app/MainWindow.h"
 #include "platform/Paths.h"
+#include "platform/ui/Application.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -71,5 +72,14 @@ void TDiskspanMain::dropEvent(QDropEvent* event) {
     // The drop ends first, so that the program it came from is not kept
     // waiting for the whole read.
     QMetaObject::invokeMethod(
-        this, [this, folder = *path] { ReadFolder(folder); }, Qt::QueuedConnection);
+        this,
+        [this, folder = *path] {
+            CallGuarded(
+                [&] {
+                    ReadFolder(folder);
+                    return true;
+                },
+                false);
+        },
+        Qt::QueuedConnection);
 }

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QToolButton>
 
@@ -56,6 +57,21 @@ void TDiskspanMain::showEvent(QShowEvent* event) {
             return true;
         },
         false);
+    // Once the window is up: a folder that cannot be read is shown in the
+    // error box, and the program goes on without it.
+    if (const std::optional<std::string>& folder = StartCommandLine.StartFolder) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, path = QFile::decodeName(QByteArray::fromStdString(*folder))] {
+                CallGuarded(
+                    [&] {
+                        ReadFolder(path);
+                        return true;
+                    },
+                    false);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TDiskspanMain::FormShow() {

@@ -119,6 +119,30 @@ TEST_F(FolderFixture, WhatIsNoFolderIsRefusedAndTheTreeStays) {
     }
 }
 
+TEST(StartFolder, IsReadOnceTheWindowIsUpOrRefusedInOneErrorBox) {
+    ScratchDirectory scratch;
+    scratch.WriteFile("d/a/file", std::string(700, 'a'));
+    const DriveTable drives({FixedDrive('c', "/"), FixedDrive('d', scratch / "d")});
+    {
+        ShownProgram program(drives, TCommandLine{scratch / "d/a"});
+        ShownProgram::Settle();
+        EXPECT_EQ(program.Main().windowTitle(), "Rootline - d:\\a");
+        EXPECT_TRUE(program.Messages.empty());
+    }
+    for (const std::string& path : {scratch / "gone", scratch / "d/a/file"}) {
+        SCOPED_TRACE(path);
+        ShownProgram program(drives, TCommandLine{path});
+        ShownProgram::Settle();
+        ASSERT_EQ(program.Messages.size(), 1u);
+        EXPECT_THAT(program.Messages[0].Text, testing::HasSubstr(path));
+        EXPECT_EQ(program.Messages[0].Icon, TMessageIcon::Error);
+        EXPECT_EQ(program.Main().windowTitle(), "Rootline");
+        // still usable
+        ShownProgram::Click(program.Button('d'));
+        EXPECT_EQ(program.Main().windowTitle(), "Rootline - d:\\");
+    }
+}
+
 TEST_F(FolderFixture, DroppedFolderIsRead) {
     const auto drop = [&](const QList<QUrl>& urls) {
         QMimeData data;

@@ -27,14 +27,15 @@ struct ShownMessage {
 // are recorded instead of shown.
 class ShownProgram {
 public:
-    explicit ShownProgram(DriveTable drives) : Drives(std::move(drives)) {
+    explicit ShownProgram(DriveTable drives, const TCommandLine& commandLine = {})
+        : Drives(std::move(drives)) {
         SavedMessageBox =
             SetMessageBoxHandler([this](const std::string& text, const std::string& caption,
                                         TMessageButtons buttons, TMessageIcon icon) {
                 Messages.push_back({text, caption, buttons, icon});
                 return int(mrAbort);
             });
-        Windows = CreateProgramWindows();
+        Windows = CreateProgramWindows(commandLine);
         Main().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Main()));
         Settle();

@@ -57,7 +57,9 @@ PY
 done
 
 desktop="$prefix/share/applications/rootline.desktop"
-grep -qx "Exec=$prefix/bin/rootline" "$desktop" || fail "desktop entry does not start $prefix/bin/rootline"
+grep -qx "Exec=$prefix/bin/rootline %f" "$desktop" ||
+    fail "desktop entry does not start $prefix/bin/rootline with the folder it is given"
+grep -qx 'MimeType=inode/directory;' "$desktop" || fail "desktop entry is not offered for folders"
 grep -qx 'Icon=rootline' "$desktop" || fail "desktop entry does not name the icon"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "desktop entry is not valid"
@@ -82,7 +84,7 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null &&
     dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort >"$work/packaged"
     diff -u "$expected" "$work/packaged" || fail "package files differ from the installed ones"
     dpkg-deb -x "$deb" "$work/unpacked"
-    grep -qx 'Exec=/usr/bin/rootline' "$work/unpacked/usr/share/applications/rootline.desktop" ||
+    grep -qx 'Exec=/usr/bin/rootline %f' "$work/unpacked/usr/share/applications/rootline.desktop" ||
         fail "packaged desktop entry does not start /usr/bin/rootline"
     depends="$(dpkg-deb -f "$deb" Depends)"
     grep -q 'libqt6widgets6' <<<"$depends" || fail "package does not depend on Qt: $depends"
