@@ -36,6 +36,7 @@ const char* const kUsage =
     "                   and the size as the outline shows it (\"4.7 Mb\")\n"
     "  --cluster BYTES  round every file up to allocation units of BYTES for the\n"
     "                   allocated size, instead of measuring the unit of the drive\n"
+    "                   (at most 1073741824, 1 GiB)\n"
     "  --threads N      read directories with N threads ahead of the tree (the\n"
     "                   default is one per core, up to 16); 1 reads them one\n"
     "                   at a time\n"
@@ -45,7 +46,9 @@ const char* const kUsage =
     "name are written as \\x and two hex digits, so that every directory stays on\n"
     "one line at its own depth. Symbolic links are not followed and other file\n"
     "systems mounted inside PATH are not read; a file with several hard links\n"
-    "occupies its allocated size once.\n"
+    "occupies its allocated size once. A file occupies its length, or the blocks\n"
+    "the file system gives it when they hold less (a sparse or compressed file),\n"
+    "rounded up to whole units.\n"
     "\n"
     "When standard error is a terminal, it shows how many directories and files\n"
     "have been read so far. A directory that cannot be read (permission denied,\n"
@@ -57,6 +60,8 @@ const char* const kUsage =
     "PATH does not exist or the arguments are wrong.\n";
 
 constexpr std::int64_t kMostThreads = 256;
+// No file system has larger units; a larger one would only blow the totals up.
+constexpr std::int64_t kLargestCluster = std::int64_t{1} << 30;
 
 struct TOptions {
     bool bytes = false;
@@ -108,6 +113,11 @@ bool ParseArguments(int argc, char** argv, TOptions& options, bool& help) {
             if (!target || (!cluster && *target > kMostThreads)) {
                 std::fprintf(stderr, "rootline-scan: %s %s: not a %s\n", name, value.c_str(),
                              cluster ? "positive number" : "number of threads from 1 to 256");
+                return false;
+            }
+            if (cluster && *target > kLargestCluster) {
+                std::fprintf(stderr, "rootline-scan: --cluster %s: more than 1 GiB\n",
+                             value.c_str());
                 return false;
             }
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "--" &&

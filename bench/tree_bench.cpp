@@ -87,7 +87,7 @@ void WideDirectory(benchmark::State& state) {
     for (std::int64_t i = 0; i < state.range(0); ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "d%u", static_cast<unsigned>(i * 2654435761u));
-        wide.Subdirectories.push_back({name, {1}, {}, {}});
+        wide.Subdirectories.push_back({name, {1}, {}, {}, {}});
     }
     TOutlineTree tree;
     for (auto _ : state) {
@@ -105,7 +105,7 @@ void WideDirectorySortedInserts(benchmark::State& state) {
     for (std::int64_t i = 0; i < state.range(0); ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "d%u", static_cast<unsigned>(i * 2654435761u));
-        wide.Subdirectories.push_back({name, {1}, {}, {}});
+        wide.Subdirectories.push_back({name, {1}, {}, {}, {}});
     }
     for (auto _ : state) {
         TOutlineTree tree;

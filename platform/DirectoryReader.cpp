@@ -42,6 +42,13 @@ int CountedReadError(int error) {
     }
 }
 
+// Whether the blocks of a file hold less than its length, without
+// multiplying the block count (that could overflow).
+bool HoldsLessThanLength(const struct stat& status) {
+    const off_t wholeBlocks = status.st_size / 512 + (status.st_size % 512 != 0 ? 1 : 0);
+    return status.st_blocks < wholeBlocks;
+}
+
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -185,7 +192,11 @@ void TDirectoryReader::StatEntry(const char* name, TDirectoryListing& listing) c
     } else if (status.st_nlink > 1) {
         listing.LinkedFiles.push_back({static_cast<std::uint64_t>(status.st_dev),
                                        static_cast<std::uint64_t>(status.st_ino),
-                                       static_cast<std::int64_t>(status.st_size)});
+                                       static_cast<std::int64_t>(status.st_size),
+                                       static_cast<std::int64_t>(status.st_blocks)});
+    } else if (HoldsLessThanLength(status)) {
+        listing.SparseFiles.push_back({static_cast<std::int64_t>(status.st_size),
+                                       static_cast<std::int64_t>(status.st_blocks)});
     } else {
         listing.FileSizes.push_back(static_cast<std::int64_t>(status.st_size));
     }

@@ -12,14 +12,26 @@ struct TLinkedFile {
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     std::int64_t Size = 0;
+    // Of 512 bytes, as lstat counts them.
+    std::int64_t Blocks = 0;
+};
+
+// A file with a single link whose blocks hold less than its length: a sparse
+// file, or one the file system compresses. It occupies no more than its blocks.
+struct TSparseFile {
+    std::int64_t Size = 0;
+    // Of 512 bytes, as lstat counts them.
+    std::int64_t Blocks = 0;
 };
 
 // What one directory holds, as the directory scan needs it. Sizes are those
 // of lstat: a symbolic link is an entry of its own size and is never followed;
 // directories add nothing of their own.
 struct TDirectoryListing {
-    // Entries that are not directories and have a single link.
+    // Entries that are not directories, have a single link and occupy at
+    // least their length; the other files are in the two lists after it.
     std::vector<std::int64_t> FileSizes;
+    std::vector<TSparseFile> SparseFiles;
     std::vector<TLinkedFile> LinkedFiles;
     // Subdirectories on the same file system, in reading order. A mount point
     // inside the tree is a drive of its own and is left out.
@@ -32,7 +44,8 @@ struct TDirectoryListing {
     int ReadError = 0;
 
     std::int64_t FileCount() const {
-        return static_cast<std::int64_t>(FileSizes.size() + LinkedFiles.size());
+        return static_cast<std::int64_t>(FileSizes.size() + SparseFiles.size() +
+                                         LinkedFiles.size());
     }
 };
 

@@ -24,13 +24,15 @@ tree="$work/top"
 mkdir -p "$tree/a/b" "$tree/tab	and
 newline" "$tree/back\\slash"
 printf 'abc' > "$tree/a/f"
-truncate -s 1280 "$tree/a/b/g"
-truncate -s 5000 "$tree/tab	and
+# Written out, so that their blocks hold their length.
+head -c 1280 /dev/zero > "$tree/a/b/g"
+head -c 5000 /dev/zero > "$tree/tab	and
 newline/h"
-# A link is an entry of its own size (1 byte here), never followed.
+# A link is an entry of its own size (1 byte here), never followed; it holds
+# its target in its inode and so occupies no block.
 ln -s a "$tree/link"
 
-printf '%s\t6284\t12288\r\n' "$tree" > "$work/expected"
+printf '%s\t6284\t10240\r\n' "$tree" > "$work/expected"
 printf '\ta\t1283\t4096\r\n' >> "$work/expected"
 printf '\t\tb\t1280\t2048\r\n' >> "$work/expected"
 printf '\tback\\x5cslash\t0\t0\r\n' >> "$work/expected"
@@ -76,6 +78,13 @@ expect_status() {
 expect_status 2 1 --cluster 512 "$work/missing"
 expect_status 2 1 --cluster 512 "$tree/a/f"
 expect_status 2 1 --cluster 0 "$tree"
+# No unit is larger than 1 GiB; larger ones would only push the sums over.
+expect_status 2 1 --cluster 1073741825 "$tree"
+expect_status 2 1 --cluster=999999999999999999 "$tree"
+printf '%s\t6284\t3221225472\r\n' "$tree" > "$work/expected"
+"$scan" --bytes --cluster 1073741824 "$tree" | head -1 > "$work/largest" ||
+    fail "--cluster 1073741824 exit status $?"
+expect_same "--cluster of 1 GiB" "$work/expected" "$work/largest"
 expect_status 2 1 --cluster 512 --frobnicate "$tree"
 expect_status 2 any
 for threads in 0 257 many; do
@@ -97,7 +106,8 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 chmod 755 "$work"
 mkdir -p "$work/locked" "$work/open/locked"
-truncate -s 100 "$work/open/locked/hidden" "$work/open/seen"
+head -c 100 /dev/zero > "$work/open/locked/hidden"
+head -c 100 /dev/zero > "$work/open/seen"
 chmod 000 "$work/locked" "$work/open/locked"
 if "${as_user[@]}" test -x "$scan" 2> /dev/null; then
     expect_status 1 1 --cluster 512 "$work/locked"

@@ -4,7 +4,8 @@ The count walks the tree through open directory descriptors (so paths longer
 than the system's limit work), takes sizes from lstat, never follows a
 symbolic link and never opens anything but directories. It follows the
 program's rules: a directory's own size is 0; every other entry adds its size,
-and its size rounded up to the allocation unit, to its directory; a file with
+and the smaller of its size and its blocks rounded up to the allocation unit,
+to its directory; every sum stops at the largest 64-bit value; a file with
 several hard links adds its allocated size only at its first entry in reading
 order; children are read in name order (bytes, with only A to Z folded);
 directories below the deepest level get no line and are counted into the
@@ -16,6 +17,7 @@ import os
 import stat
 
 DEEPEST_LEVEL = 256
+LARGEST_SIZE = (1 << 63) - 1
 _FOLD = bytes.maketrans(b"ABCDEFGHIJKLMNOPQRSTUVWXYZ", b"abcdefghijklmnopqrstuvwxyz")
 
 
@@ -38,6 +40,11 @@ def escaped(name):
 
 def round_up(size, unit):
     return size if size % unit == 0 else size + unit - size % unit
+
+
+def allocated_size(status, unit):
+    """A sparse or compressed file occupies no more than its blocks."""
+    return min(round_up(min(status.st_size, status.st_blocks * 512), unit), LARGEST_SIZE)
 
 
 class Count:
@@ -70,7 +77,7 @@ class Count:
                 if status.st_dev == device:
                     subdirectories.append(entry)
                 continue
-            allocated = round_up(status.st_size, self.cluster)
+            allocated = allocated_size(status, self.cluster)
             if status.st_nlink > 1:
                 identity = (status.st_dev, status.st_ino)
                 if identity in self.linked_seen:
@@ -94,16 +101,14 @@ class Count:
             try:
                 sizes, subdirectories = self._entries(fd)
                 for size, allocated in sizes:
-                    totals[0] += size
-                    totals[1] += allocated
+                    totals = saturated_sum(totals, (size, allocated))
                 for child in subdirectories:
                     if level < DEEPEST_LEVEL:
                         below = self._directory(fd, child, child, level + 1, out)
                     else:
                         below = self._folded(fd, child)
                     if below is not None:
-                        totals[0] += below[0]
-                        totals[1] += below[1]
+                        totals = saturated_sum(totals, below)
             finally:
                 os.close(fd)
         out[index] = (level, shown, totals[0], totals[1])
@@ -112,6 +117,10 @@ class Count:
     def _folded(self, parent_fd, name):
         """The totals of a directory below the deepest level, without lines."""
         return self._directory(parent_fd, name, name, DEEPEST_LEVEL + 1, [])
+
+
+def saturated_sum(totals, more):
+    return [min(a + b, LARGEST_SIZE) for a, b in zip(totals, more)]
 
 
 def read_scan_output(data):

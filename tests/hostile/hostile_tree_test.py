@@ -20,13 +20,17 @@ sys.setrecursionlimit(10000)
 SCAN = os.path.join(os.environ["ROOTLINE_BINARY_DIR"], "rootline-scan")
 CLUSTER = 4096
 TERABYTE = 1 << 40
+EXABYTE = 1 << 60
 
 
-def write_file(path, size, dir_fd=None):
+def write_file(path, size, dir_fd=None, sparse=False):
+    """A file of `size` bytes written out, or with no blocks at all when sparse."""
     fd = os.open(path, os.O_CREAT | os.O_WRONLY | os.O_EXCL, 0o644, dir_fd=dir_fd)
     try:
-        if size:
+        if sparse:
             os.ftruncate(fd, size)
+        elif size:
+            os.write(fd, b"x" * size)
     finally:
         os.close(fd)
 
@@ -76,11 +80,12 @@ def long_path(top):
 
 
 def many_files(top):
-    """200 000 files in one folder, a few of them not empty."""
+    """200 000 files in one folder, a few of them not empty, some of those sparse."""
     os.mkdir(top)
     fd = os.open(top, os.O_RDONLY | os.O_DIRECTORY)
     for number in range(200000):
-        write_file(b"f%06d" % number, number if number % 997 == 0 else 0, dir_fd=fd)
+        write_file(b"f%06d" % number, number if number % 997 == 0 else 0, dir_fd=fd,
+                   sparse=number % 1994 == 0)
     os.close(fd)
 
 
@@ -124,11 +129,40 @@ def specials(top):
 
 
 def sparse(top):
-    """Files of a terabyte that occupy nothing: sums far beyond 32 bits."""
+    """Files of a terabyte that occupy nothing: sums far beyond 32 bits, and
+    allocated sizes of 0."""
     os.makedirs(os.path.join(top, b"more"))
-    write_file(os.path.join(top, b"one"), TERABYTE)
-    write_file(os.path.join(top, b"two"), TERABYTE + 1)
-    write_file(os.path.join(top, b"more", b"three"), 3 * TERABYTE)
+    write_file(os.path.join(top, b"one"), TERABYTE, sparse=True)
+    write_file(os.path.join(top, b"two"), TERABYTE + 1, sparse=True)
+    write_file(os.path.join(top, b"more", b"three"), 3 * TERABYTE, sparse=True)
+
+
+def huge(top):
+    """Three files of 4 Eb: the sums stop at the largest 64-bit value."""
+    os.makedirs(os.path.join(top, b"a"))
+    for name in (b"one", b"two", b"a/three"):
+        write_file(os.path.join(top, name), 4 * EXABYTE, sparse=True)
+
+
+def partly_written(top):
+    """Files whose blocks hold less than their length, as a compressed file's
+    do: a written start or end, and a hole between two written pieces; one of
+    them also has a second link."""
+    os.makedirs(os.path.join(top, b"inner"))
+    for name, pieces, size in [
+        (b"start", [0], 1 << 20),
+        (b"end", [(1 << 20) - 4096], 1 << 20),
+        (b"both-ends", [0, (1 << 30) - 100], 1 << 30),
+        (b"inner/linked", [8192], 100000),
+    ]:
+        fd = os.open(os.path.join(top, name), os.O_CREAT | os.O_WRONLY | os.O_EXCL, 0o644)
+        try:
+            for offset in pieces:
+                os.pwrite(fd, b"x" * 100, offset)
+            os.ftruncate(fd, size)
+        finally:
+            os.close(fd)
+    os.link(os.path.join(top, b"inner", b"linked"), os.path.join(top, b"linked-again"))
 
 
 def hard_links(top):
@@ -212,6 +246,8 @@ def make_still_cases(top, outside):
         (b"links", lambda path: links(path, outside)),
         (b"specials", specials),
         (b"sparse", sparse),
+        (b"huge", huge),
+        (b"partly-written", partly_written),
         (b"hard-links", hard_links),
         (b"deep", deep),
     ]:

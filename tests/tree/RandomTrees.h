@@ -27,7 +27,7 @@ inline std::string RandomName(std::mt19937& random) {
 
 inline TMemoryDirectory RandomDirectory(std::mt19937& random, const std::string& name, int depth,
                                         int fanout) {
-    TMemoryDirectory directory{name, {}, {}, {}};
+    TMemoryDirectory directory{name, {}, {}, {}, {}};
     for (int i = static_cast<int>(random() % 4); i > 0; --i) {
         directory.FileSizes.push_back(static_cast<std::int64_t>(random() % 100000));
     }

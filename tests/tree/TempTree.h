@@ -2,6 +2,7 @@
 
 // A directory tree on disk for one test, removed again afterwards.
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -9,11 +10,14 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 class TTempTree {
 public:
-    TTempTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rootline-tree-XXXXXX");
+    // Below the system's temporary folder, or below `parent`.
+    explicit TTempTree(
+        const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+        std::string pattern = parent / "rootline-tree-XXXXXX";
         root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
         EXPECT_FALSE(root_.empty());
     }
@@ -31,12 +35,24 @@ public:
     void Directory(const std::string& relative) const {
         EXPECT_EQ(::mkdir(Path(relative).c_str(), 0755), 0) << relative;
     }
-    // A file of that size; its blocks stay unwritten, only its size counts.
+    // A file of that size, written out, so that its blocks hold its length.
     void File(const std::string& relative, off_t size) const {
         const int fd = ::open(Path(relative).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         ASSERT_GE(fd, 0) << relative;
-        EXPECT_EQ(::ftruncate(fd, size), 0);
+        const std::vector<char> chunk(64 * 1024, 'x');
+        for (off_t left = size; left > 0;) {
+            const auto part = static_cast<std::size_t>(std::min<off_t>(left, chunk.size()));
+            const ssize_t wrote = ::write(fd, chunk.data(), part);
+            ASSERT_GT(wrote, 0) << relative;
+            left -= wrote;
+        }
         ::close(fd);
+    }
+    // A sparse file of that size: only `written` bytes at its start have
+    // blocks. False when the file system cannot hold a file that long.
+    bool SparseFile(const std::string& relative, off_t size, off_t written = 0) const {
+        File(relative, written);
+        return ::truncate(Path(relative).c_str(), size) == 0;
     }
     void Symlink(const std::string& target, const std::string& relative) const {
         EXPECT_EQ(::symlink(target.c_str(), Path(relative).c_str()), 0) << relative;

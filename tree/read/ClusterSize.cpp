@@ -5,6 +5,7 @@
 #include "platform/Drives.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "tree/SizeSum.h"
 
 #include <optional>
 
@@ -187,6 +188,6 @@ std::int64_t RoundUpToCluster(std::int64_t size, std::int64_t clusterSize) {
     if (clusterSize <= 0) {
         return size;
     }
-    std::int64_t remainder = size % clusterSize;
-    return remainder == 0 ? size : size + (clusterSize - remainder);
+    const std::int64_t remainder = size % clusterSize;
+    return remainder == 0 ? size : SaturatingSum(size, clusterSize - remainder);
 }

@@ -36,5 +36,6 @@ std::string ProbeFileName(int drive);
 std::int64_t EstimatedClusterSize(std::int64_t totalSize);
 
 // `size` rounded up to a whole number of units; a unit of 0 or less leaves the
-// size as it is.
+// size as it is. A size within a unit of the largest 64-bit value becomes
+// that value.
 std::int64_t RoundUpToCluster(std::int64_t size, std::int64_t clusterSize);

@@ -8,6 +8,7 @@ void TMemoryListing::Enter(const TMemoryDirectory& directory, TWalkStep& step) {
     step.Kind = TWalkStep::TKind::Enter;
     step.Name = directory.Name;
     step.Listing.FileSizes = directory.FileSizes;
+    step.Listing.SparseFiles = directory.SparseFiles;
     step.Listing.LinkedFiles = directory.LinkedFiles;
     step.Listing.Subdirectories.clear();
     step.Listing.ReadError = directory.ReadError;

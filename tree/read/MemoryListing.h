@@ -10,6 +10,7 @@
 struct TMemoryDirectory {
     std::string Name;
     std::vector<std::int64_t> FileSizes;
+    std::vector<TSparseFile> SparseFiles;
     std::vector<TLinkedFile> LinkedFiles;
     // In any order, as a platform might list them.
     std::vector<TMemoryDirectory> Subdirectories;

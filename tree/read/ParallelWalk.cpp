@@ -421,6 +421,7 @@ void TParallelWalk::TShared::Read(TTask& task) {
         std::sort(names.begin(), names.end(), NameLess);
         task.Slots = std::vector<std::atomic<TNode*>>(names.size());
         task.ListingBytes = task.Listing.FileSizes.size() * sizeof(std::int64_t) +
+                            task.Listing.SparseFiles.size() * sizeof(TSparseFile) +
                             task.Listing.LinkedFiles.size() * sizeof(TLinkedFile);
         for (const std::string& name : names) {
             task.ListingBytes += sizeof(std::string) + name.size();
@@ -482,6 +483,7 @@ void TParallelWalk::TShared::ReadEntries(const TDirectoryReader& directory,
                         std::make_move_iterator(from.end()));
         };
         append(listing.FileSizes, part.FileSizes);
+        append(listing.SparseFiles, part.SparseFiles);
         append(listing.LinkedFiles, part.LinkedFiles);
         append(listing.Subdirectories, part.Subdirectories);
         if (part.ReadError != 0) {

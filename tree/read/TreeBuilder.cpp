@@ -1,6 +1,7 @@
 #include "tree/read/TreeBuilder.h"
 
 #include "tree/SizeMode.h"
+#include "tree/SizeSum.h"
 #include "tree/read/ClusterSize.h"
 
 #include <algorithm>
@@ -8,6 +9,15 @@
 namespace {
 
 constexpr std::int32_t kDeepestLevel = 256;
+
+// A file occupies its length, or its blocks when they hold less (a sparse or
+// compressed file), rounded up to whole units.
+std::int64_t AllocatedSize(std::int64_t size, std::int64_t blocks, std::int64_t clusterSize) {
+    constexpr std::int64_t kBlockBytes = 512;
+    const std::int64_t occupied =
+        blocks < size / kBlockBytes + 1 ? std::min(size, blocks * kBlockBytes) : size;
+    return RoundUpToCluster(occupied, clusterSize);
+}
 
 } // namespace
 
@@ -73,21 +83,25 @@ void TTreeBuilder::AddFiles(TOutlineNode* node, const TDirectoryListing& listing
     std::int64_t bytes = 0;
     std::int64_t allocated = 0;
     for (const std::int64_t size : listing.FileSizes) {
-        bytes += size;
-        allocated += RoundUpToCluster(size, clusterSize_);
+        AddSize(bytes, size);
+        AddSize(allocated, RoundUpToCluster(size, clusterSize_));
+    }
+    for (const TSparseFile& file : listing.SparseFiles) {
+        AddSize(bytes, file.Size);
+        AddSize(allocated, AllocatedSize(file.Size, file.Blocks, clusterSize_));
     }
     // A file with several links occupies its space once, at its first entry.
     for (const TLinkedFile& file : listing.LinkedFiles) {
-        bytes += file.Size;
+        AddSize(bytes, file.Size);
         if (linkedFilesSeen_.insert({file.Device, file.Inode}).second) {
-            allocated += RoundUpToCluster(file.Size, clusterSize_);
+            AddSize(allocated, AllocatedSize(file.Size, file.Blocks, clusterSize_));
         }
     }
-    progress_.Bytes += bytes;
+    AddSize(progress_.Bytes, bytes);
     const std::uint64_t files = node->FileCount + static_cast<std::uint64_t>(listing.FileCount());
     node->FileCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(files, UINT32_MAX));
-    node->OwnSize[smFileSize] += bytes;
-    node->OwnSize[smAllocatedSize] += allocated;
+    AddSize(node->OwnSize[smFileSize], bytes);
+    AddSize(node->OwnSize[smAllocatedSize], allocated);
 }
 
 void TTreeBuilder::LeaveDirectory() {
@@ -101,9 +115,9 @@ void TTreeBuilder::LeaveDirectory() {
     }
     TOutlineNode* node = frame.Node;
     for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
-        node->TotalSize[mode] += node->OwnSize[mode];
+        AddSize(node->TotalSize[mode], node->OwnSize[mode]);
         if (!frames_.empty()) {
-            frames_.back().Node->TotalSize[mode] += node->TotalSize[mode];
+            AddSize(frames_.back().Node->TotalSize[mode], node->TotalSize[mode]);
         }
     }
 }

@@ -336,6 +336,12 @@ TEST(ClusterSize, RoundUpToCluster) {
         {3000000000LL, 4096, 3000000512LL},
         {100, 0, 100},
         {100, -4096, 100},
+        // Within a unit of the largest 64-bit value: that value, not a wrap.
+        {9223372036854775807LL, 4096, 9223372036854775807LL},
+        {9223372036854775807LL - 4000, 4096, 9223372036854775807LL},
+        {9223372036854771712LL, 4096, 9223372036854771712LL},
+        {1, 999999999999999999LL, 999999999999999999LL},
+        {9223372036854775802LL, 999999999999999999LL, 9223372036854775807LL},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RoundUpToCluster(c.size, c.unit), c.rounded) << c.size << " / " << c.unit;

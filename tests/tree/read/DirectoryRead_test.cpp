@@ -91,11 +91,13 @@ TEST_F(DirectoryRead, ChildrenAreInNameOrderWithTheirOwnCase) {
                                         "\xe2\x82\xac"}));
 }
 
-// A file of `size` bytes named `name` in the open directory `fd`.
+// A file of `size` bytes named `name` in the open directory `fd`, written
+// out, so that its blocks hold its length.
 void PlantFile(int fd, const char* name, off_t size) {
     const int file = ::openat(fd, name, O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(file, 0);
-    EXPECT_EQ(::ftruncate(file, size), 0);
+    const std::string bytes(static_cast<std::size_t>(size), 'x');
+    EXPECT_EQ(::write(file, bytes.data(), bytes.size()), size);
     ::close(file);
 }
 
@@ -141,7 +143,8 @@ TEST_F(DirectoryRead, SumsBothSizesOverTheTree) {
     temp.Directory("sub");
     temp.Directory("sub/deeper");
     temp.File("sub/deeper/x", 2049);
-    // A link to a directory is an entry of its own size, never followed.
+    // A link to a directory is an entry of its own size, never followed; its
+    // target is held in its inode, so it occupies no block.
     temp.Directory("big");
     temp.File("big/huge", 1000000);
     temp.Symlink("big", "link");
@@ -149,7 +152,7 @@ TEST_F(DirectoryRead, SumsBothSizesOverTheTree) {
 
     TOutlineNode* top = tree.NodeAt(1);
     EXPECT_EQ(ChildNames(top), (std::vector<std::string>{".cache", "big", "sub"}));
-    EXPECT_EQ(SizesOf(top), (TSizes{4096 + 2048, 2049 + 3, 6144 + 4096 + 1001472 + 4096,
+    EXPECT_EQ(SizesOf(top), (TSizes{4096, 2049 + 3, 4096 + 4096 + 1001472 + 4096,
                                     2049 + 3 + 3000 + 1000000 + 2049}));
     EXPECT_EQ(SizesOf(Child(top, ".cache")), (TSizes{4096, 3000, 4096, 3000}));
     TOutlineNode* sub = Child(top, "sub");
@@ -370,7 +373,7 @@ TEST(DirectoryReadPath, ADriveIsReportedWithItsBackslash) {
     TOutlineTree tree;
     TRecordingReadHost host;
     TDirectoryRead read(tree, &host);
-    TMemoryDirectory drive{"", {10}, {}, {{"usr", {5}, {}, {}}}};
+    TMemoryDirectory drive{"", {10}, {}, {}, {{"usr", {5}, {}, {}, {}}}};
     TMemoryListing listing(drive);
     ASSERT_EQ(read.ReadListings(listing, "c:", 512), 0);
     EXPECT_EQ(host.paths, std::vector<std::string>{"c:\\"});

@@ -38,8 +38,11 @@ std::vector<std::string> Steps(TListingSource& source) {
             for (const std::int64_t size : step.Listing.FileSizes) {
                 line << " " << size;
             }
+            for (const TSparseFile& file : step.Listing.SparseFiles) {
+                line << " sparse " << file.Size << "/" << file.Blocks;
+            }
             for (const TLinkedFile& file : step.Listing.LinkedFiles) {
-                line << " link " << file.Inode << "=" << file.Size;
+                line << " link " << file.Inode << "=" << file.Size << "/" << file.Blocks;
             }
             EXPECT_TRUE(step.Listing.Subdirectories.empty()) << step.Name;
         }
@@ -54,8 +57,8 @@ std::vector<std::string> SequentialSteps(const std::string& path) {
 }
 
 // A tree of random shape with names that sort in tricky ways (case, bytes
-// above 127, prefixes, leading dots), files of random sizes, hard and
-// symbolic links and empty directories.
+// above 127, prefixes, leading dots), files of random sizes, some sparse,
+// hard and symbolic links and empty directories.
 void PlantRandomTree(const TTempTree& temp, unsigned seed, int directories, int files) {
     std::mt19937 random(seed);
     const std::vector<std::string> stems = {"a",  "B",    "c",         "ab",   "Ab",  "aB",
@@ -83,6 +86,9 @@ void PlantRandomTree(const TTempTree& temp, unsigned seed, int directories, int 
             temp.HardLink(made[random() % made.size()], path);
         } else if (!made.empty() && random() % 20 == 0) {
             temp.Symlink("../" + made[random() % made.size()], path);
+        } else if (random() % 10 == 0) {
+            temp.SparseFile(path, static_cast<off_t>(random() % 10000000), 4096);
+            made.push_back(path);
         } else {
             temp.File(path, static_cast<off_t>(random() % 3 == 0 ? 0 : random() % 100000));
             made.push_back(path);
@@ -90,7 +96,8 @@ void PlantRandomTree(const TTempTree& temp, unsigned seed, int directories, int 
     }
 }
 
-// A directory of `entries` files of different sizes, some hard-linked, with
+// A directory of `entries` files of different sizes, some hard-linked, some
+// sparse, with
 // subdirectories of a few files among them.
 void PlantHugeDirectory(const TTempTree& temp, const std::string& name, int entries) {
     temp.Directory(name);
@@ -101,6 +108,8 @@ void PlantHugeDirectory(const TTempTree& temp, const std::string& name, int entr
             temp.File(path + "/inside", i);
         } else if (i % 50 == 3) {
             temp.HardLink(name + "/e0", path);
+        } else if (i % 50 == 11) {
+            temp.SparseFile(path, 100000 + i);
         } else {
             temp.File(path, i * 7 % 1000);
         }

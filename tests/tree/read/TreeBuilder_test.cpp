@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -36,9 +37,9 @@ TEST(TreeBuilder, BuildsTheTreeThatSortedInsertsBuild) {
 
 TEST(TreeBuilder, ADirectoryOfManySubdirectoriesInRandomOrder) {
     std::mt19937 random(7);
-    TMemoryDirectory top{"", {}, {}, {}};
+    TMemoryDirectory top{"", {}, {}, {}, {}};
     for (int i = 0; i < 3000; ++i) {
-        top.Subdirectories.push_back({std::to_string(random()), {1}, {}, {}});
+        top.Subdirectories.push_back({std::to_string(random()), {1}, {}, {}, {}});
     }
     TOutlineTree plain;
     PlainScanDirectory(plain, plain.AddChildAt(0, "top"), top, 512);
@@ -49,16 +50,76 @@ TEST(TreeBuilder, ADirectoryOfManySubdirectoriesInRandomOrder) {
     ExpectSameTrees(plain, built);
 }
 
-} // namespace
+constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kTerabyte = std::int64_t{1} << 40;
+constexpr std::int64_t kMegabyte = std::int64_t{1} << 20;
 
-namespace {
+TMemoryDirectory Files(std::string name, std::vector<std::int64_t> sizes,
+                       std::vector<TSparseFile> sparse = {}, std::vector<TLinkedFile> linked = {},
+                       std::vector<TMemoryDirectory> subdirectories = {}) {
+    return {std::move(name), std::move(sizes), std::move(sparse), std::move(linked),
+            std::move(subdirectories)};
+}
+
+// A file occupies its length or its blocks, whichever is less, and no sum
+// goes past the largest 64-bit value.
+TEST(TreeBuilder, AllocatedSizesFollowTheBlocksAndSumsSaturate) {
+    const TLinkedFile sparseLink{1, 7, kMegabyte, 8};
+    const struct {
+        const char* label;
+        TMemoryDirectory top;
+        std::int64_t cluster;
+        std::int64_t bytes;
+        std::int64_t allocated;
+    } cases[] = {
+        {"a terabyte without blocks", Files("", {}, {{kTerabyte, 0}}), 4096, kTerabyte, 0},
+        {"a megabyte of which 4 Kb are written", Files("", {}, {{kMegabyte, 8}}), 4096, kMegabyte,
+         4096},
+        {"its blocks rounded up to the unit", Files("", {}, {{kMegabyte, 8}}), 3000, kMegabyte,
+         6000},
+        {"a sparse file with links counts its blocks once",
+         Files("", {}, {}, {sparseLink}, {Files("a", {}, {}, {sparseLink})}), 4096, 2 * kMegabyte,
+         4096},
+        {"a linked file with more blocks than its length counts its length",
+         Files("", {}, {}, {{1, 8, 100, 64}}), 4096, 100, 4096},
+        {"a linked file without blocks occupies nothing", Files("", {}, {}, {{1, 9, 100, 0}}), 4096,
+         100, 0},
+        {"files of one directory", Files("", {kLargest - 10, 100}), 1, kLargest, kLargest},
+        {"rounding at the top of the range", Files("", {kLargest - 1}), 4096, kLargest - 1,
+         kLargest},
+        {"ten bytes in huge units", Files("", std::vector<std::int64_t>(10, 1)), 999999999999999999,
+         10, kLargest},
+        {"three directories of 4 Eb rolled up",
+         Files("", {}, {}, {},
+               {Files("a", {std::int64_t{1} << 62}), Files("b", {std::int64_t{1} << 62}),
+                Files("c", {std::int64_t{1} << 62})}),
+         4096, kLargest, kLargest},
+        {"own files and a huge subdirectory",
+         Files("", {kLargest}, {}, {}, {Files("a", {kLargest}, {{kLargest, 1}})}), 512, kLargest,
+         kLargest},
+    };
+    for (const auto& c : cases) {
+        TOutlineTree tree;
+        TDirectoryRead read(tree);
+        TMemoryListing listing(c.top);
+        ASSERT_EQ(read.ReadListings(listing, "top", c.cluster), 0) << c.label;
+        const TOutlineNode& top = *tree.TopNode();
+        EXPECT_EQ(top.TotalSize[smFileSize], c.bytes) << c.label;
+        EXPECT_EQ(top.TotalSize[smAllocatedSize], c.allocated) << c.label;
+        for (std::int32_t i = 0; i < top.ChildCount(); ++i) {
+            EXPECT_GE(top.ChildAt(i)->TotalSize[smFileSize], 0) << c.label;
+            EXPECT_GE(top.ChildAt(i)->TotalSize[smAllocatedSize], 0) << c.label;
+        }
+    }
+}
 
 TEST(TreeBuilder, CountsFilesAndMarksTheDirectoriesThatWereNotReadWhole) {
-    const TMemoryDirectory top{
-        "",
-        {1, 2, 3},
-        {{1, 7, 10}},
-        {{"shut", {}, {}, {}, EACCES}, {"open", {5}, {}, {{"bad", {6, 7}, {}, {}, EIO}}}}};
+    const TMemoryDirectory top{"",
+                               {1, 2, 3},
+                               {},
+                               {{1, 7, 10}},
+                               {{"shut", {}, {}, {}, {}, EACCES},
+                                {"open", {5}, {}, {}, {{"bad", {6, 7}, {}, {}, {}, EIO}}}}};
     TOutlineTree tree;
     TDirectoryRead read(tree);
     TMemoryListing listing(top);
@@ -85,10 +146,10 @@ TEST(TreeBuilder, CountsFilesAndMarksTheDirectoriesThatWereNotReadWhole) {
 }
 
 TEST(TreeBuilder, AnUnreadableDirectoryBelowTheDeepestLevelIsNamedFromTheDeepestNode) {
-    TMemoryDirectory top{"", {}, {}, {}};
+    TMemoryDirectory top{"", {}, {}, {}, {}};
     TMemoryDirectory* bottom = &top;
     for (int level = 2; level <= 258; ++level) {
-        bottom->Subdirectories.push_back({"d" + std::to_string(level), {1}, {}, {}});
+        bottom->Subdirectories.push_back({"d" + std::to_string(level), {1}, {}, {}, {}});
         bottom = &bottom->Subdirectories.back();
     }
     bottom->ReadError = EACCES;
@@ -110,7 +171,7 @@ TEST(TreeBuilder, AFileCountStopsAtItsLargestValue) {
     TOutlineNode* node = tree.NodeAt(tree.AddChildAt(0, "top"));
     node->FileCount = UINT32_MAX - 1;
     TTreeBuilder builder(tree, 512);
-    TMemoryDirectory top{"", {1, 2, 3}, {}, {}};
+    TMemoryDirectory top{"", {1, 2, 3}, {}, {}, {}};
     TMemoryListing listing(top);
     ASSERT_TRUE(builder.Build(node, listing, [](const TReadProgress&) { return true; }));
     EXPECT_EQ(node->FileCount, UINT32_MAX);

@@ -334,6 +334,59 @@ TEST(RootlineLabels, ANameWithATabOrALineEndKeepsItsTextsInPlace) {
     EXPECT_NE(rowImage("axb"), shown);
 }
 
+// Files whose blocks hold less than their length, read from a memory file
+// system (it holds files of any length): each row shows the file size in the
+// file mode and the blocks in the allocated mode, and the total of three files
+// of 4 Eb stays at the largest size instead of turning negative.
+TEST(RootlineLabels, TheAllocatedModeShowsTheBlocksOfSparseFilesAndHugeTotalsStayPositive) {
+    const std::string shared = "/dev/shm";
+    TTempTree disk(::access(shared.c_str(), W_OK) == 0 ? shared : std::string("/tmp"));
+    const struct {
+        const char* name;
+        std::int64_t size;
+        int files;
+        std::int64_t written;
+        const char* fileText;
+        const char* allocatedText;
+    } cases[] = {
+        // In name order, as the rows come.
+        {"empty", std::int64_t{1} << 40, 1, 0, "1024.0 Gb", "0.0 Kb"},
+        {"huge", std::int64_t{1} << 62, 3, 0, "8589934784.0 Gb", "0.0 Kb"},
+        {"partly", 1 << 20, 1, 4096, "1.0 Mb", "4.0 Kb"},
+    };
+    for (const auto& c : cases) {
+        disk.Directory(c.name);
+        for (int i = 0; i < c.files; ++i) {
+            const std::string file = std::string(c.name) + "/" + std::to_string(i);
+            if (!disk.SparseFile(file, c.size, c.written)) {
+                GTEST_SKIP() << "no file of " << c.size << " bytes here";
+            }
+        }
+    }
+    TRootlineWindow window(400, 200);
+    TRootline& view = window.View();
+    ASSERT_EQ(window.Read(disk.Root(), "c:", 4096), 0);
+    TOutlineNode& top = *view.Tree().TopNode();
+    ASSERT_EQ(top.ChildCount(), 3);
+    for (const TSizeMode mode : {smFileSize, smAllocatedSize}) {
+        view.SetSizeMode(mode);
+        window.Grab();
+        for (std::int32_t i = 0; i < 3; ++i) {
+            const auto& c = cases[i];
+            EXPECT_EQ(top.ChildAt(i)->Text(),
+                      std::string(c.name) + "\t" +
+                          (mode == smFileSize ? c.fileText : c.allocatedText));
+        }
+    }
+    top.SetExpanded(false);
+    view.SetSizeMode(smFileSize);
+    window.Grab();
+    EXPECT_EQ(top.Text(), "c:\t8589934784.0 Gb");
+    view.SetSizeMode(smAllocatedSize);
+    window.Grab();
+    EXPECT_EQ(top.Text(), "c:\t4.0 Kb");
+}
+
 TEST(RootlineWindowShot, ADirectoryOnDiskIsReadAndShown) {
     TTempTree disk;
     disk.Directory("docs");
