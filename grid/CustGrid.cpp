@@ -102,8 +102,13 @@ int TCustGrid::RowHeights(std::int32_t index) const {
 }
 
 void TCustGrid::SetColWidths(std::int32_t index, int value) {
+    if (!TExtents::Fits(value)) {
+        InvalidOp(SCellSizeOutOfRange);
+    }
     if (!ColWidths_.Exists()) {
         UpdateExtents(ColWidths_, ColCount_, DefaultColWidth_);
+        // Flags kept from before a new default width catch up with the count.
+        UpdateExtents(TabStops_, ColCount_, 1);
     }
     if (index < 0 || index >= ColCount_ || index >= ColWidths_.Count()) {
         InvalidOp(SIndexOutOfRange);
@@ -114,6 +119,9 @@ void TCustGrid::SetColWidths(std::int32_t index, int value) {
 }
 
 void TCustGrid::SetRowHeights(std::int32_t index, int value) {
+    if (!TExtents::Fits(value)) {
+        InvalidOp(SCellSizeOutOfRange);
+    }
     if (!RowHeights_.Exists()) {
         UpdateExtents(RowHeights_, RowCount_, DefaultRowHeight_);
     }
@@ -160,6 +168,9 @@ void TCustGrid::SetGridOptions(TGridOptions value) {
 void TCustGrid::SetScrollBars(TScrollStyle value) {
     if (value != ScrollBars_) {
         ScrollBars_ = value;
+        if (!HasHorzBar(value)) {
+            LimitColOffset(0);
+        }
         RecreateWnd();
         UpdateScrollRange();
     }
@@ -174,8 +185,8 @@ void TCustGrid::SetBorderStyle(TBorderStyle value) {
 
 void TCustGrid::CreateParams(TCreateParams& params) {
     params.Border = BorderStyle_ == bsSingle;
-    params.VertScrollBar = ScrollBars_ == ssVertical || ScrollBars_ == ssBoth;
-    params.HorzScrollBar = ScrollBars_ == ssHorizontal || ScrollBars_ == ssBoth;
+    params.VertScrollBar = HasVertBar(ScrollBars_);
+    params.HorzScrollBar = HasHorzBar(ScrollBars_);
 }
 
 void TCustGrid::SetRow(std::int32_t value) {

@@ -216,6 +216,10 @@ private:
     TRect SizingLineRect(const TGridDrawInfo& info) const;
     TRect MoveLineRect() const;
     void SetHorzRange(int width, int height);
+    int MaxColOffset(int clientWidth) const;
+    void LimitColOffset(int maxOffset);
+    static bool HasHorzBar(TScrollStyle style) { return style == ssHorizontal || style == ssBoth; }
+    static bool HasVertBar(TScrollStyle style) { return style == ssVertical || style == ssBoth; }
     void FinishSizing();
     void FinishMoving();
     void LoadEditor();

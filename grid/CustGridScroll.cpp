@@ -4,17 +4,11 @@
 #include "grid/InplaceEdit.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 constexpr int ThumbRange = 32767;
-
-bool HasHorzBar(TScrollStyle style) {
-    return style == ssHorizontal || style == ssBoth;
-}
-bool HasVertBar(TScrollStyle style) {
-    return style == ssVertical || style == ssBoth;
-}
 
 } // namespace
 
@@ -117,29 +111,29 @@ void TCustGrid::TopLeftMoved(const TGridCoord& oldTopLeft) {
     UpdateScrollPos();
     TGridDrawInfo info;
     CalcDrawInfo(info);
-    // The pixel distance between two first cells, or -1 beyond the visible area.
+    // The pixel distance between two first cells, none beyond the visible area.
     auto shift = [](std::int32_t from, std::int32_t to, int lineWidth, int visible,
-                    auto&& size) -> int {
+                    auto&& size) -> std::optional<int> {
         int sum = 0;
         for (std::int32_t i = std::min(from, to); i < std::max(from, to); ++i) {
             sum += size(i) + lineWidth;
             if (sum > visible) {
-                return -1;
+                return std::nullopt;
             }
         }
         return to > from ? -sum : sum;
     };
-    const int dx = shift(oldTopLeft.X, LeftCol(), info.HorzLineWidth,
-                         info.HorzGridBoundary - info.HorzFixedBoundary,
-                         [this](std::int32_t i) { return ColWidths(i); });
-    const int dy = dx == -1 ? -1
-                            : shift(oldTopLeft.Y, TopRow(), info.VertLineWidth,
-                                    info.VertGridBoundary - info.VertFixedBoundary,
-                                    [this](std::int32_t i) { return RowHeights(i); });
-    if (dx == -1 || dy == -1) {
-        Invalidate();
+    const std::optional<int> dx = shift(oldTopLeft.X, LeftCol(), info.HorzLineWidth,
+                                        info.HorzGridBoundary - info.HorzFixedBoundary,
+                                        [this](std::int32_t i) { return ColWidths(i); });
+    const std::optional<int> dy = dx ? shift(oldTopLeft.Y, TopRow(), info.VertLineWidth,
+                                             info.VertGridBoundary - info.VertFixedBoundary,
+                                             [this](std::int32_t i) { return RowHeights(i); })
+                                     : std::nullopt;
+    if (dx && dy) {
+        ScrollData(*dx, *dy);
     } else {
-        ScrollData(dx, dy);
+        Invalidate();
     }
     TopLeftChanged();
 }
@@ -196,7 +190,7 @@ void TCustGrid::UpdateScrollPos() {
 // The horizontal range for a client of the given size.
 void TCustGrid::SetHorzRange(int width, int height) {
     if (ColCount_ == 1) {
-        SetScrollRange(sbHorizontal, 0, std::max(0, ColWidths(0) - width));
+        SetScrollRange(sbHorizontal, 0, MaxColOffset(width));
         return;
     }
     TGridDrawInfo info;
@@ -240,6 +234,9 @@ void TCustGrid::UpdateScrollRange() {
         throw;
     }
     ScrollBars_ = oldScrollBars;
+    if (HasHorzBar(ScrollBars_)) {
+        LimitColOffset(ColCount_ == 1 ? MaxColOffset(ClientWidth()) : 0);
+    }
     UpdateScrollPos();
     if (TopLeft_ != oldTopLeft) {
         TopLeftMoved(oldTopLeft);
@@ -350,7 +347,7 @@ void TCustGrid::ModifyPixelScrollBar(int code, int pos) {
     default:
         break;
     }
-    offset = std::clamp(offset, 0, std::max(0, w - c));
+    offset = std::clamp(offset, 0, MaxColOffset(c));
     if (offset != ColOffset_) {
         const int oldOffset = ColOffset_;
         ColOffset_ = offset;
@@ -358,6 +355,19 @@ void TCustGrid::ModifyPixelScrollBar(int code, int pos) {
         InvalidateGridRect({0, 0, 0, FixedRows_});
         Update();
         UpdateScrollPos();
+    }
+}
+
+int TCustGrid::MaxColOffset(int clientWidth) const {
+    return std::max(0, ColWidths(0) - clientWidth);
+}
+
+// An offset the bar can no longer reach would leave the column's far end
+// unpainted.
+void TCustGrid::LimitColOffset(int maxOffset) {
+    if (ColOffset_ > maxOffset) {
+        ColOffset_ = maxOffset;
+        Invalidate();
     }
 }
 

@@ -21,7 +21,7 @@ std::vector<int> ReadList(TReader& reader) {
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
         const std::int32_t value = reader.ReadInteger();
-        if (value < INT16_MIN || value > INT16_MAX) {
+        if (!TExtents::Fits(value)) {
             throw EStreamError("Invalid property value");
         }
         values.push_back(value);

@@ -10,6 +10,9 @@ class TExtents {
 public:
     static constexpr int MaxExtentCount = 16378;
 
+    // Whether a width or height fits an entry unchanged.
+    static constexpr bool Fits(long long value) { return value >= INT16_MIN && value <= INT16_MAX; }
+
     bool Exists() const { return !Entries.empty(); }
     int Count() const { return static_cast<int>(Entries.size()); }
     std::int16_t operator[](int i) const { return Entries[i]; }

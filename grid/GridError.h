@@ -14,6 +14,7 @@ inline constexpr const char* STooManyDeleted = "Too many rows or columns deleted
 inline constexpr const char* SIndexOutOfRange = "Grid index out of range";
 inline constexpr const char* SFixedColTooBig = "Fixed column count must be less then column count";
 inline constexpr const char* SFixedRowTooBig = "Fixed row count must be less then row count";
+inline constexpr const char* SCellSizeOutOfRange = "Cell size out of range";
 
 [[noreturn]] inline void InvalidOp(const char* message) {
     throw EInvalidGridOperation(message);

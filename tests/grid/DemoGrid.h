@@ -49,6 +49,9 @@ public:
         TCustGrid::HandleKeyPress(key);
         Log.push_back("char " + std::to_string(key));
     }
+    void ColumnMoved(std::int32_t from, std::int32_t to) override {
+        Log.push_back("column moved " + std::to_string(from) + " to " + std::to_string(to));
+    }
     void RowMoved(std::int32_t from, std::int32_t to) override {
         Log.push_back("row moved " + std::to_string(from) + " to " + std::to_string(to));
     }

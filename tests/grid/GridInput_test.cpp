@@ -1,9 +1,11 @@
+#include "platform/ui/Application.h"
 #include "tests/grid/DemoGrid.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,22 +229,72 @@ TEST(GridMouse, BoundariesInTheFixedCellsCanBeDragged) {
     }
 }
 
-TEST(GridMouse, RowsCanBeDraggedToAnotherPlace) {
-    TDemoGrid grid;
-    ShowAsTable(grid, 300, 200);
-    grid.SetGridOptions(grid.GridOptions() | goRowMoving);
-    grid.MoveCurrent(2, 2, true);
-    grid.SetRowHeights(2, 30);
-    QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 50));
-    EXPECT_EQ(grid.GridState(), gsRowMoving);
-    EXPECT_TRUE(grid.MoveLineShown());
-    DragTo(grid, 10, 110);
-    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 110));
-    EXPECT_EQ(grid.Log, std::vector<std::string>{"row moved 2 to 4"});
-    EXPECT_EQ(grid.Row(), 4);
-    EXPECT_EQ(grid.RowHeights(4), 30);
-    EXPECT_EQ(grid.RowHeights(2), 20);
-    EXPECT_FALSE(grid.MoveLineShown());
+TEST(GridMouse, RowsAndColumnsCanBeDraggedToAnotherPlace) {
+    const struct {
+        const char* Name;
+        TGridOptions Option;
+        std::function<void(TDemoGrid&)> Prepare;
+        QPoint Press, Release;
+        TGridState State;
+        std::string Logged;
+        TGridCoord Current;
+        std::function<int(TDemoGrid&, int)> Size;
+    } cases[] = {
+        {"row",
+         goRowMoving,
+         [](TDemoGrid& g) { g.SetRowHeights(2, 30); },
+         {10, 50},
+         {10, 110},
+         gsRowMoving,
+         "row moved 2 to 4",
+         {2, 4},
+         [](TDemoGrid& g, int i) { return g.RowHeights(i); }},
+        // Tab-stop flags left from before a change of the default width
+        // still move with the widths.
+        {"column after a new default width",
+         goColMoving,
+         [](TDemoGrid& g) {
+             g.SetColWidths(1, 50);
+             g.SetColCount(4);
+             g.SetDefaultColWidth(50);
+             g.SetColCount(5);
+             g.SetColWidths(2, 30);
+         },
+         {110, 10},
+         {200, 10},
+         gsColMoving,
+         "column moved 2 to 4",
+         {4, 2},
+         [](TDemoGrid& g, int i) { return g.ColWidths(i); }},
+    };
+    // A failed drag would reach the user as a message.
+    std::vector<std::string> messages;
+    const TMessageBoxHandler previous = SetMessageBoxHandler(
+        [&](const std::string& text, const std::string&, TMessageButtons, TMessageIcon) {
+            messages.push_back(text);
+            return static_cast<int>(mrOk);
+        });
+    for (const auto& c : cases) {
+        TDemoGrid grid;
+        ShowAsTable(grid, 300, 200);
+        grid.SetGridOptions(grid.GridOptions() | c.Option);
+        grid.MoveCurrent(2, 2, true);
+        c.Prepare(grid);
+        grid.Log.clear();
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, c.Press);
+        EXPECT_EQ(grid.GridState(), c.State) << c.Name;
+        EXPECT_TRUE(grid.MoveLineShown()) << c.Name;
+        DragTo(grid, c.Release.x(), c.Release.y());
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, c.Release);
+        EXPECT_EQ(grid.Log, std::vector<std::string>{c.Logged}) << c.Name;
+        EXPECT_EQ(grid.Current(), c.Current) << c.Name;
+        EXPECT_EQ(c.Size(grid, 4), 30) << c.Name;
+        EXPECT_EQ(c.Size(grid, 2), c.Option == goRowMoving ? 20 : 50) << c.Name;
+        EXPECT_FALSE(grid.MoveLineShown()) << c.Name;
+        EXPECT_EQ(grid.GridState(), gsNormal) << c.Name;
+    }
+    SetMessageBoxHandler(previous);
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 } // namespace

@@ -76,6 +76,10 @@ TEST(GridModel, FixedCountSettersRefuseBadValuesAndChangeNothing) {
          "Grid index out of range"},
         {"height beyond the rows", [](TDemoGrid& g) { g.SetRowHeights(5, 10); },
          "Grid index out of range"},
+        {"width beyond 16 bits", [](TDemoGrid& g) { g.SetColWidths(4, 40000); },
+         "Cell size out of range"},
+        {"height beyond 16 bits", [](TDemoGrid& g) { g.SetRowHeights(4, -40000); },
+         "Cell size out of range"},
     };
     for (const auto& c : cases) {
         TDemoGrid grid;

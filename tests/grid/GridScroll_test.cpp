@@ -14,16 +14,28 @@ protected:
 };
 
 TEST_F(OutlineScroll, OneRowShiftsThePixelsAndRepaintsOneStrip) {
-    Grid.ModifyScrollBar(sbVertical, scLineDown, 0);
-    EXPECT_EQ(Grid.TopRow(), 1);
-    EXPECT_EQ(Grid.PendingRegion(), RegionOf({{0, 80, 100, 100}}));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Grid.DrawnRows(), std::vector<std::int32_t>{5});
-    // The shifted picture is the one a full repaint gives.
-    const QImage scrolled = Picture();
-    Grid.Invalidate();
-    Grid.Update();
-    EXPECT_EQ(scrolled, Picture());
+    // A first row of one pixel shifts the picture by one pixel, not by a
+    // repaint of everything.
+    const struct {
+        int FirstHeight;
+        TRect Strip;
+    } cases[] = {{20, {0, 80, 100, 100}}, {1, {0, 99, 100, 100}}};
+    for (const auto& c : cases) {
+        Grid.SetRowHeights(0, c.FirstHeight);
+        Grid.MoveTopLeft(0, 0);
+        QCoreApplication::processEvents();
+        Grid.Drawn.clear();
+        Grid.ModifyScrollBar(sbVertical, scLineDown, 0);
+        EXPECT_EQ(Grid.TopRow(), 1);
+        EXPECT_EQ(Grid.PendingRegion(), RegionOf({c.Strip})) << c.FirstHeight;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Grid.DrawnRows(), std::vector<std::int32_t>{5}) << c.FirstHeight;
+        // The shifted picture is the one a full repaint gives.
+        const QImage scrolled = Picture();
+        Grid.Invalidate();
+        Grid.Update();
+        EXPECT_EQ(scrolled, Picture()) << c.FirstHeight;
+    }
 }
 
 TEST_F(OutlineScroll, AJumpFartherThanTheScreenRepaintsEverything) {
@@ -139,6 +151,21 @@ TEST(GridScrollBars, OneColumnScrollsByPixels) {
     grid.ModifyScrollBar(sbHorizontal, scThumbPosition, 40);
     EXPECT_EQ(grid.ColOffset(), 40);
     EXPECT_EQ(grid.ScrollPos(sbHorizontal), 40);
+    // A range that shrinks below the offset takes the offset with it.
+    grid.SetDefaultColWidth(grid.ClientWidth() + 30);
+    EXPECT_EQ(grid.ScrollRangeMax(sbHorizontal), 30);
+    EXPECT_EQ(grid.ColOffset(), 30);
+    EXPECT_EQ(grid.ScrollPos(sbHorizontal), 30);
+    grid.resize(grid.width() + 10, grid.height());
+    EXPECT_EQ(grid.ColOffset(), 20);
+    QCoreApplication::processEvents();
+    grid.Drawn.clear();
+    grid.Invalidate();
+    grid.Update();
+    ASSERT_FALSE(grid.Drawn.empty());
+    EXPECT_EQ(grid.Drawn[0].Rect.Left, -20);
+    grid.SetScrollBars(ssNone); // no bar, no offset
+    EXPECT_EQ(grid.ColOffset(), 0);
 }
 
 TEST(GridScrollBars, ManyColumnsScrollByCells) {
