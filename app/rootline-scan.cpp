@@ -2,6 +2,7 @@
 // writes it to standard output, one line per directory, for scripts and for
 // measuring.
 
+#include "RootlineVersion.h"
 #include "app/EscapedName.h"
 #include "app/SizeText.h"
 #include "platform/DirectoryReader.h"
@@ -40,7 +41,8 @@ const char* const kUsage =
     "  --threads N      read directories with N threads ahead of the tree (the\n"
     "                   default is one per core, up to 16); 1 reads them one\n"
     "                   at a time\n"
-    "  --help           show this text\n"
+    "  -h, --help       show this text and exit\n"
+    "  --version        show the version and exit\n"
     "\n"
     "Bytes of a name below 32, byte 127, the backslash and spaces at the start of a\n"
     "name are written as \\x and two hex digits, so that every directory stays on\n"
@@ -64,6 +66,8 @@ constexpr std::int64_t kMostThreads = 256;
 constexpr std::int64_t kLargestCluster = std::int64_t{1} << 30;
 
 struct TOptions {
+    enum TAnswer { Scan, ShowHelp, ShowVersion };
+    TAnswer answer = Scan;
     bool bytes = false;
     std::optional<std::int64_t> clusterSize;
     std::optional<std::int64_t> threads;
@@ -84,13 +88,16 @@ bool OptionNamed(const std::string& argument, const std::string& name) {
     return argument == name || argument.rfind(name + "=", 0) == 0;
 }
 
-// Fills `options`; false after writing why the arguments are wrong. `help` is
-// set when the usage was asked for.
-bool ParseArguments(int argc, char** argv, TOptions& options, bool& help) {
+// Fills `options`; false after writing why the arguments are wrong.
+bool ParseArguments(int argc, char** argv, TOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
-            help = true;
+            options.answer = TOptions::ShowHelp;
+            return true;
+        }
+        if (argument == "--version") {
+            options.answer = TOptions::ShowVersion;
             return true;
         }
         if (argument == "--bytes") {
@@ -314,12 +321,15 @@ int Run(const TOptions& options) {
 
 int main(int argc, char** argv) {
     TOptions options;
-    bool help = false;
-    if (!ParseArguments(argc, argv, options, help)) {
+    if (!ParseArguments(argc, argv, options)) {
         return 2;
     }
-    if (help) {
+    if (options.answer == TOptions::ShowHelp) {
         std::printf("%s", kUsage);
+        return 0;
+    }
+    if (options.answer == TOptions::ShowVersion) {
+        std::printf("rootline-scan %s\n", kRootlineVersion);
         return 0;
     }
     try {

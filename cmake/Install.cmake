@@ -4,13 +4,32 @@
 #   share/rootline/help/            the help pages (found from bin/ as ../share/rootline/help)
 #   share/applications/rootline.desktop
 #   share/icons/hicolor/NxN/apps/rootline.png
+#   share/man/man1/rootline.1.gz, share/man/man1/rootline-scan.1.gz
+#   share/doc/rootline/copyright
+# and only in the package:
+#   share/doc/rootline/changelog.gz, share/lintian/overrides/rootline
 
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/ManualPages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/DebianDocuments.cmake)
 
 install(TARGETS rootline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET rootline-scan)
     install(TARGETS rootline-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# A stripped install (the package's) also drops the compilers' names, which
+# only take room.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program rootline rootline-scan)
+            set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+            if(EXISTS \"\${file}\")
+                execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment \"\${file}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+            endif()
+        endforeach()
+    endif()
+")
 
 # The program finds its help as ../share/rootline/help from its own folder, so
 # the data folder must stand beside the binary folder.
@@ -53,8 +72,19 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rootline)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "See where the space on a drive goes")
-set(CPACK_PACKAGE_DESCRIPTION "Rootline reads a drive's whole directory tree and shows it as an outline of directories with their sizes and proportional bars, in file size or in allocated size. rootline-scan writes the same tree as text.")
-set(CPACK_PACKAGE_CONTACT "Rootline developers <rootline@localhost>")
+# Lines of at most 80 columns, as Debian shows them.
+set(CPACK_PACKAGE_DESCRIPTION [[
+Rootline reads a drive's whole directory tree and shows it as an outline of
+directories, each with its size and a bar as long as that size, in file size
+or in allocated size. A right click zooms into a directory.
+.
+rootline-scan writes the same tree as text, one line per directory, for
+scripts and for reading a server's disk.]])
+set(CPACK_PACKAGE_CONTACT "${ROOTLINE_MAINTAINER}")
+# The package gets stripped copies; the build tree keeps its symbols.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_ROOTLINE_DEBIAN_DIR ${CMAKE_CURRENT_LIST_DIR}/debian)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/PackageOnlyFiles.cmake)
 # Installed as into /usr under a staging DESTDIR, so that paths written while
 # installing (the menu entry's) name /usr.
 set(CPACK_SET_DESTDIR ON)

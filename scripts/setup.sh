@@ -13,6 +13,7 @@ PACKAGES=(
     clang libclang-rt-14-dev
     hyperfine gdu time
     desktop-file-utils
+    lintian groff-base mandoc man-db
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 

@@ -49,6 +49,9 @@ printf '\ttab\\x09and\\x0anewline\t4.9 Kb\r\n' >> "$work/expected"
 "$scan" --cluster=2048 "$tree" > "$work/labels" || fail "label form exit status $?"
 expect_same "label lines" "$work/expected" "$work/labels"
 
+version=$(sed -n 's/^project(Rootline VERSION \([^ ]*\) .*/\1/p' "${ROOTLINE_SOURCE_DIR:?}/CMakeLists.txt")
+[ "$("$scan" --version)" = "rootline-scan $version" ] || fail "--version does not print $version"
+
 "$scan" --help > "$work/help" || fail "--help exit status $?"
 for word in --bytes --cluster --threads PATH "CR LF" "Exit status"; do
     grep -q -- "$word" "$work/help" || fail "--help does not explain $word"
