@@ -1,10 +1,12 @@
 #include "platform/DirectoryReader.h"
 
+#include "platform/OpenFileLimit.h"
+#include "platform/TextFile.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -51,6 +53,15 @@ bool HoldsLessThanLength(const struct stat& status) {
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Why an open failed; `missing` is what counts as nothing being there.
+TDirectoryReader::TOpenResult FailureOf(int error, bool missing) {
+    if (error == EMFILE || error == ENFILE) {
+        return TDirectoryReader::TOpenResult::NoDescriptors;
+    }
+    return missing ? TDirectoryReader::TOpenResult::NotFound
+                   : TDirectoryReader::TOpenResult::Failed;
 }
 
 } // namespace
@@ -116,8 +127,9 @@ TDirectoryReader TDirectoryReader::Adopt(int fd, const dev_t* device, TOpenResul
 TDirectoryReader TDirectoryReader::Open(const std::string& linuxPath, TOpenResult& result) {
     const int fd = ::open(linuxPath.c_str(), kDirectoryFlags);
     if (fd < 0) {
-        result = errno == ENOENT || errno == ENOTDIR ? TOpenResult::NotFound : TOpenResult::Failed;
-        return Unopened(errno);
+        const int error = errno;
+        result = FailureOf(error, error == ENOENT || error == ENOTDIR);
+        return Unopened(error);
     }
     return Adopt(fd, nullptr, result);
 }
@@ -129,28 +141,52 @@ TDirectoryReader TDirectoryReader::OpenChild(const std::string& name, TOpenResul
     }
     const int fd = ::openat(fd_, name.c_str(), kDirectoryFlags | O_NOFOLLOW);
     if (fd < 0) {
-        result = errno == ENOENT ? TOpenResult::NotFound : TOpenResult::Failed;
-        return Unopened(errno);
+        const int error = errno;
+        result = FailureOf(error, error == ENOENT);
+        return Unopened(error);
     }
     // Checked again on the open directory: the entry may have been replaced
     // by a mount since it was listed.
     return Adopt(fd, &device_, result);
 }
 
-TDirectoryReader TDirectoryReader::OpenParent(std::uint64_t device, std::uint64_t inode) const {
-    TOpenResult result{};
+TDirectoryReader TDirectoryReader::OpenParent(std::uint64_t device, std::uint64_t inode,
+                                              TOpenResult& result) const {
+    result = TOpenResult::NotFound;
     if (fd_ < 0) {
         return {};
     }
     const int fd = ::openat(fd_, "..", kDirectoryFlags | O_NOFOLLOW);
     if (fd < 0) {
+        result = FailureOf(errno, true);
         return {};
     }
     TDirectoryReader parent = Adopt(fd, nullptr, result);
     if (parent.Device() != device || parent.Inode() != inode) {
+        result = TOpenResult::NotFound;
         return {};
     }
     return parent;
+}
+
+EInOutError TDirectoryReader::OutOfDescriptors(const std::string& name) const {
+    // The kernel knows the path of an open directory; no descriptor is needed to ask.
+    std::string path(4096, '\0');
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+    const ssize_t length = fd_ < 0 ? -1 : ::readlink(link.c_str(), path.data(), path.size());
+    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::size_t slash = path.find_last_of('/');
+    if (name == ".." && slash != std::string::npos) {
+        path.resize(slash == 0 ? 1 : slash);
+    } else {
+        path += (path.empty() || path.back() == '/' ? "" : "/") + name;
+    }
+    return ::OutOfDescriptors(path);
+}
+
+EInOutError OutOfDescriptors(const std::string& linuxPath) {
+    return EInOutError(kIoTooManyOpenFiles,
+                       "Cannot open " + linuxPath + ": " + std::strerror(EMFILE));
 }
 
 namespace {
@@ -285,10 +321,6 @@ void TDirectoryReader::StatEntries(const TEntryBatch& batch, TDirectoryListing& 
 
 std::size_t OpenDirectoryBudget() {
     constexpr std::size_t kMost = 64;
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return kMost;
-    }
-    const auto quarter = static_cast<std::size_t>(limit.rlim_cur / 4);
+    const std::size_t quarter = FreeFileDescriptors() / 4;
     return quarter < 1 ? 1 : (quarter > kMost ? kMost : quarter);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/EInOutError.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -58,14 +60,19 @@ struct TEntryBatch {
 // An open directory. Subdirectories are opened relative to their parent's
 // open directory, which is faster than rebuilding paths and works at any depth
 // and path length.
+// The same error for a directory named by its path.
+EInOutError OutOfDescriptors(const std::string& linuxPath);
+
 // How many directories a walk may keep open at once: a quarter of the
-// process's limit of open files, so that the rest of the program keeps the
+// descriptors the process has free, so that the rest of the program keeps the
 // others, and at most 64.
 std::size_t OpenDirectoryBudget();
 
 class TDirectoryReader {
 public:
-    enum class TOpenResult { Opened, NotFound, OtherDevice, Failed };
+    // NoDescriptors: the process or the system has no file descriptor free
+    // (EMFILE, ENFILE); the directory may well be readable a moment later.
+    enum class TOpenResult { Opened, NotFound, OtherDevice, Failed, NoDescriptors };
 
     TDirectoryReader() = default;
     ~TDirectoryReader();
@@ -84,8 +91,9 @@ public:
     TDirectoryReader OpenChild(const std::string& name, TOpenResult& result) const;
 
     // The directory above this one, when it is still the directory of
-    // `device` and `inode` (it has not been moved meanwhile).
-    TDirectoryReader OpenParent(std::uint64_t device, std::uint64_t inode) const;
+    // `device` and `inode` (it has not been moved meanwhile; NotFound then).
+    TDirectoryReader OpenParent(std::uint64_t device, std::uint64_t inode,
+                                TOpenResult& result) const;
 
     bool IsOpen() const { return fd_ >= 0; }
     // The system's error that kept this directory from being opened or read
@@ -108,6 +116,10 @@ public:
     bool ReadEntries(std::vector<TEntryBatch>& batches, std::size_t batchEntries) const;
     void StatEntries(const TEntryBatch& batch, TDirectoryListing& listing,
                      const std::atomic<bool>* stop = nullptr) const;
+
+    // The error of a read that could not open `name` in this directory for
+    // want of a descriptor; it names the directory by its full path.
+    EInOutError OutOfDescriptors(const std::string& name) const;
 
 private:
     // Takes the descriptor when it is a directory on `device` (any device

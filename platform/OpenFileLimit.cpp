@@ -1,6 +1,32 @@
 #include "platform/OpenFileLimit.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
 #include <sys/resource.h>
+
+namespace {
+
+// The descriptors open now below the limit (only those take the place of a
+// new one), by the list the kernel keeps; 0 when it cannot be read for
+// another reason than a full table.
+std::size_t OpenDescriptors(std::size_t limit) {
+    DIR* list = ::opendir("/proc/self/fd");
+    if (!list) {
+        return errno == EMFILE || errno == ENFILE ? limit : 0;
+    }
+    std::size_t count = 0;
+    while (const dirent* entry = ::readdir(list)) {
+        if (entry->d_name[0] != '.' && std::strtoull(entry->d_name, nullptr, 10) < limit) {
+            ++count;
+        }
+    }
+    ::closedir(list);
+    // The list's own descriptor is among them.
+    return count > 0 ? count - 1 : 0;
+}
+
+} // namespace
 
 std::size_t OpenFileLimit() {
     struct rlimit limit {};
@@ -11,4 +37,10 @@ std::size_t OpenFileLimit() {
         return std::size_t(1) << 20;
     }
     return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+std::size_t FreeFileDescriptors() {
+    const std::size_t limit = OpenFileLimit();
+    const std::size_t open = OpenDescriptors(limit);
+    return open < limit ? limit - open : 0;
 }

@@ -101,6 +101,46 @@ for threads in 1 3 16; do
     expect_same "--threads $threads lines" "$work/bytes" "$work/threads"
 done
 
+# Few descriptors: the read with workers keeps to those it has, and the
+# lines stay those of the read without them. A wide tree keeps many open at once.
+wide="$work/wide"
+mkdir -p "$wide"/d{1..300}/{a/x,b,c}
+for i in 1 150 300; do
+    truncate -s $((i * 1000)) "$wide/d$i/a/x/f" "$wide/d$i/c/g"
+done
+"$scan" --bytes --cluster 512 --threads 1 "$wide" > "$work/wide-alone" ||
+    fail "wide tree without workers exits $?"
+[ "$(wc -l < "$work/wide-alone")" -eq 1501 ] || fail "wide tree has $(wc -l < "$work/wide-alone") lines"
+for files in 16 24 32 48 64; do
+    for threads in 4 16; do
+        (ulimit -n "$files" && exec "$scan" --bytes --cluster 512 --threads "$threads" "$wide") \
+            > "$work/wide-few" 2> "$work/err" || fail "ulimit -n $files --threads $threads exits $?"
+        expect_same "ulimit -n $files --threads $threads lines" "$work/wide-alone" "$work/wide-few"
+    done
+done
+# With no descriptor free below the top, the read fails instead of counting
+# the directories below as empty. Only the standard three are inherited, so
+# that the one left is the top's. The undefined-behaviour checker needs a pipe
+# of its own for its checks, which such a process cannot make.
+no_descriptor_threads="1 4"
+if grep -qa __ubsan_handle "$scan"; then
+    no_descriptor_threads=
+    echo "skipped: no descriptors (the undefined-behaviour checker needs some)"
+fi
+for threads in $no_descriptor_threads; do
+    (
+        for fd in /proc/$BASHPID/fd/*; do
+            [ "${fd##*/}" -gt 2 ] && eval "exec ${fd##*/}>&-"
+        done
+        ulimit -n 4 && exec "$scan" --bytes --cluster 512 --threads "$threads" "$wide"
+    ) > "$work/out" 2> "$work/err"
+    status=$?
+    [ "$status" -eq 1 ] || fail "no descriptors, --threads $threads exits $status, not 1"
+    [ -s "$work/out" ] && fail "no descriptors, --threads $threads writes to standard output"
+    [ "$(wc -l < "$work/err")" -eq 1 ] && grep -q "Too many open files" "$work/err" ||
+        fail "no descriptors, --threads $threads says: $(cat "$work/err")"
+done
+
 # A directory that cannot be read: a failed read at the top, a directory
 # without entries below it. Root reads everything, so it becomes nobody.
 as_user=()

@@ -13,6 +13,21 @@ TReadHost& SilentReadHost() {
     return host;
 }
 
+// The directory a read starts from; none when nothing is there. One that
+// exists but cannot be read is a top without entries, but one that cannot be
+// opened for want of descriptors fails the read.
+std::optional<TDirectoryReader> OpenTop(const std::string& linuxPath) {
+    TDirectoryReader::TOpenResult result{};
+    TDirectoryReader top = TDirectoryReader::Open(linuxPath, result);
+    if (result == TDirectoryReader::TOpenResult::NotFound) {
+        return std::nullopt;
+    }
+    if (result == TDirectoryReader::TOpenResult::NoDescriptors) {
+        throw OutOfDescriptors(linuxPath);
+    }
+    return top;
+}
+
 } // namespace
 
 TDirectoryRead::TDirectoryRead(TOutlineTree& tree, TReadHost* host)
@@ -47,12 +62,11 @@ std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
     if (!linuxPath) {
         return -1;
     }
-    TDirectoryReader::TOpenResult result{};
-    TDirectoryReader top = TDirectoryReader::Open(*linuxPath, result);
-    if (result == TDirectoryReader::TOpenResult::NotFound) {
+    std::optional<TDirectoryReader> top = OpenTop(*linuxPath);
+    if (!top) {
         return -1;
     }
-    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(top));
+    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(*top));
     return Read(*walk, topName);
 }
 
@@ -64,12 +78,11 @@ std::int16_t TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath,
     }
     cancelRead_ = false;
     clusterSize_ = clusterSize;
-    TDirectoryReader::TOpenResult result{};
-    TDirectoryReader top = TDirectoryReader::Open(linuxPath, result);
-    if (result == TDirectoryReader::TOpenResult::NotFound) {
+    std::optional<TDirectoryReader> top = OpenTop(linuxPath);
+    if (!top) {
         return -1;
     }
-    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(top));
+    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(*top));
     return Read(*walk, topName);
 }
 

@@ -36,12 +36,37 @@ void TDirectoryWalk::Leave() {
     // is left to read in it: its own parent is opened from it in turn.
     TFrame& parent = frames_.back();
     if (!parent.Directory.IsOpen()) {
-        parent.Directory = left.Directory.OpenParent(parent.Device, parent.Inode);
+        TDirectoryReader::TOpenResult result{};
+        parent.Directory = left.Directory.OpenParent(parent.Device, parent.Inode, result);
+        // Nothing else is open to give way: the directories above are closed too.
+        if (result == TDirectoryReader::TOpenResult::NoDescriptors) {
+            throw left.Directory.OutOfDescriptors("..");
+        }
         // Moved away meanwhile: what is left of it cannot be found again.
         if (!parent.Directory.IsOpen()) {
             parent.NextChild = parent.Subdirectories.size();
         }
     }
+}
+
+TDirectoryReader TDirectoryWalk::OpenChild(const TFrame& frame, const std::string& name,
+                                           TDirectoryReader::TOpenResult& result) {
+    TDirectoryReader child = frame.Directory.OpenChild(name, result);
+    if (result != TDirectoryReader::TOpenResult::NoDescriptors) {
+        return child;
+    }
+    // The directories above are opened again from below when the walk comes
+    // back to them; their descriptors are given up for this one.
+    for (TFrame& above : frames_) {
+        if (&above != &frame) {
+            above.Directory = TDirectoryReader();
+        }
+    }
+    child = frame.Directory.OpenChild(name, result);
+    if (result == TDirectoryReader::TOpenResult::NoDescriptors) {
+        throw frame.Directory.OutOfDescriptors(name);
+    }
+    return child;
 }
 
 bool TDirectoryWalk::Next(TWalkStep& step) {
@@ -55,7 +80,7 @@ bool TDirectoryWalk::Next(TWalkStep& step) {
         while (frame.NextChild < frame.Subdirectories.size()) {
             std::string name = std::move(frame.Subdirectories[frame.NextChild++]);
             TDirectoryReader::TOpenResult result{};
-            TDirectoryReader child = frame.Directory.OpenChild(name, result);
+            TDirectoryReader child = OpenChild(frame, name, result);
             // Gone since it was listed, or a mount point: no node. A directory
             // that cannot be opened is a node without entries.
             if (result == TDirectoryReader::TOpenResult::NotFound ||

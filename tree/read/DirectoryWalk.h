@@ -11,7 +11,8 @@
 // subdirectories can be handed over already in name order. Only the
 // directories on the way down are held, and of those only the lowest ones stay
 // open: the ones above are opened again from below ("..") when the walk comes
-// back to them, so a tree of any depth needs few descriptors.
+// back to them, so a tree of any depth needs few descriptors, and two are
+// enough.
 class TDirectoryWalk : public TListingSource {
 public:
     explicit TDirectoryWalk(TDirectoryReader top);
@@ -29,6 +30,11 @@ private:
 
     void Enter(TDirectoryReader directory, std::string name, TWalkStep& step);
     void Leave();
+    // A subdirectory of the lowest frame. Out of descriptors, the frames
+    // above give theirs up; when that is not enough, the read fails
+    // (EInOutError) instead of counting the directory as empty.
+    TDirectoryReader OpenChild(const TFrame& frame, const std::string& name,
+                               TDirectoryReader::TOpenResult& result);
 
     TDirectoryReader top_;
     // Directories kept open on the way down.

@@ -28,6 +28,14 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 // How long a destroyed walk waits for its workers before it leaves them to
 // end by themselves.
 constexpr auto kStopGrace = std::chrono::milliseconds(50);
+// A task holds its directory and, on the way down to it from the nearest open
+// one above, one more; the top and one task are the least a walk needs.
+constexpr std::size_t kMostPerTask = 2;
+constexpr std::size_t kLeastDescriptors = 1 + kMostPerTask;
+// An open that finds no descriptor free waits for the walk to give some back,
+// twice as long each time, before the read fails: about 2.5 seconds in all.
+constexpr int kOpenAttempts = 8;
+constexpr auto kFirstDescriptorWait = std::chrono::milliseconds(10);
 
 } // namespace
 
@@ -105,6 +113,9 @@ struct TParallelWalk::TShared {
         bool Lost = false;
         TDirectoryReader Directory;
         TDirectoryReader::TOpenResult Result = TDirectoryReader::TOpenResult::Failed;
+        // Descriptors counted for it, and whether its directory went to its node.
+        std::size_t Descriptors = 0;
+        bool Kept = false;
         TDirectoryListing Listing;
         // Made ready for the child outside the mutex.
         std::size_t ListingBytes = 0;
@@ -155,6 +166,13 @@ struct TParallelWalk::TShared {
     std::atomic<std::size_t> HeldDirectories{0};
     std::atomic<std::size_t> HeldBytes{0};
     std::size_t OpenDirectories = 0;
+    // Every descriptor the walk holds or has promised to a task: the open
+    // directories of nodes, those of tasks, and those closed when a batch is
+    // done. Under the mutex.
+    std::size_t Descriptors = 0;
+    std::condition_variable DescriptorsFreed;
+    // A worker sleeps for want of descriptors.
+    bool DescriptorsShort = false;
     int Running = 0;
     int Workers = 0;
     // Subdirectories known and not yet taken, over all of Queue.
@@ -195,6 +213,11 @@ struct TParallelWalk::TShared {
     }
     TNode* Takeable() const;
     bool Room() const { return HeldDirectories < Limits.Directories && HeldBytes < Limits.Bytes; }
+    bool DescriptorRoom() const { return Descriptors + kMostPerTask <= Limits.Descriptors; }
+    void SetDescriptorBudget(std::size_t descriptors);
+    void ReleaseDescriptors(std::size_t count);
+    TDirectoryReader OpenWaiting(const TDirectoryReader& from, const std::string& name,
+                                 TDirectoryReader::TOpenResult& result);
     std::size_t Take(TNode* parent, TTask* tasks, std::size_t most,
                      std::vector<std::unique_ptr<TNode>>& spare);
     bool TakeLarge(TTask& task, std::vector<std::unique_ptr<TNode>>& spare);
@@ -261,11 +284,12 @@ TParallelWalk::TShared::TNode* TParallelWalk::TShared::Takeable() const {
     const bool room = Room();
     const bool awaited =
         ConsumerWaiting && first == AwaitedParent && first->NextToTake == AwaitedIndex;
-    return room || awaited ? first : nullptr;
+    return (room || awaited) && DescriptorRoom() ? first : nullptr;
 }
 
 // Takes up to `most` subdirectories of the directory at the front, the first
-// one always (Takeable allowed it), the others while the limits leave room.
+// one always (Takeable allowed it), the others while the limits and the
+// descriptors leave room.
 // The parent stays at the front meanwhile: nothing below the subdirectories
 // just taken is known yet. Nodes come from `spare`, made outside the mutex.
 std::size_t TParallelWalk::TShared::Take(TNode* parent, TTask* tasks, std::size_t most,
@@ -274,7 +298,8 @@ std::size_t TParallelWalk::TShared::Take(TNode* parent, TTask* tasks, std::size_
     std::size_t taken = 0;
     const std::size_t count = parent->SubdirectoryNames.size();
     PassTakenEarly(parent);
-    while (parent->NextToTake < count && (taken == 0 || (taken < most && Room()))) {
+    while (parent->NextToTake < count &&
+           (taken == 0 || (taken < most && Room() && DescriptorRoom()))) {
         TakeOne(parent, tasks[taken++], SpareNode(spare), parent->NextToTake++);
         PassTakenEarly(parent);
     }
@@ -366,6 +391,8 @@ void TParallelWalk::TShared::TakeOne(TNode* parent, TTask& task, std::unique_ptr
     if (parent == &Sentinel) {
         TopNode = task.Child;
         task.Directory = std::move(Top);
+        task.Descriptors = 1;
+        Descriptors += task.Descriptors;
         return;
     }
     // A directory closed to save descriptors is reached again by name from
@@ -385,6 +412,8 @@ void TParallelWalk::TShared::TakeOne(TNode* parent, TTask& task, std::unique_ptr
     for (auto it = below.rbegin(); it != below.rend(); ++it) {
         task.Hops.push_back({(*it)->Name, (*it)->Device, (*it)->Inode});
     }
+    task.Descriptors = below.empty() ? 1 : kMostPerTask;
+    Descriptors += task.Descriptors;
 }
 
 void TParallelWalk::TShared::Read(TTask& task) {
@@ -403,7 +432,7 @@ void TParallelWalk::TShared::Read(TTask& task) {
         TDirectoryReader hop;
         for (const TTask::THop& step : task.Hops) {
             TOpenResult result{};
-            TDirectoryReader next = from->OpenChild(step.Name, result);
+            TDirectoryReader next = OpenWaiting(*from, step.Name, result);
             // Moved or replaced meanwhile: what lay below it cannot be found again.
             if (result != TOpenResult::Opened || next.Device() != step.Device ||
                 next.Inode() != step.Inode) {
@@ -413,7 +442,7 @@ void TParallelWalk::TShared::Read(TTask& task) {
             hop = std::move(next);
             from = &hop;
         }
-        task.Directory = from->OpenChild(task.Child->Name, task.Result);
+        task.Directory = OpenWaiting(*from, task.Child->Name, task.Result);
     }
     if (task.Result == TOpenResult::Opened) {
         ReadEntries(task.Directory, task.Listing);
@@ -589,6 +618,7 @@ void TParallelWalk::TShared::Publish(TTask& task) {
             child == TopNode ? OpenDirectories + 1 : Limits.OpenDirectories;
         if (count > 0 && task.Directory.IsOpen() && OpenDirectories < mostOpen) {
             child->Directory = std::move(task.Directory);
+            task.Kept = true;
             ++OpenDirectories;
         }
         if (!task.Large.empty()) {
@@ -638,7 +668,8 @@ void TParallelWalk::TShared::Work() {
             std::clamp<std::size_t>(Untaken / static_cast<std::size_t>(Workers), 1, kBatch);
         std::size_t taken = 0;
         while (taken < share) {
-            if (!LargeQueue.empty() && Room() && TakeLarge(tasks[taken], spare)) {
+            if (!LargeQueue.empty() && Room() && DescriptorRoom() &&
+                TakeLarge(tasks[taken], spare)) {
                 ++taken;
                 continue;
             }
@@ -651,6 +682,7 @@ void TParallelWalk::TShared::Work() {
         if (taken == 0) {
             if (!Queue.empty()) {
                 WindowFull = true;
+                DescriptorsShort = DescriptorsShort || !DescriptorRoom();
             }
             ++Sleeping;
             WorkReady.wait(lock);
@@ -683,11 +715,66 @@ void TParallelWalk::TShared::Work() {
             lock.unlock();
         }
         // Descriptors are closed and memory is freed outside the mutex.
+        std::size_t closed = 0;
         for (std::size_t i = 0; i < taken; ++i) {
+            closed += tasks[i].Descriptors - (tasks[i].Kept ? 1 : 0) + tasks[i].Closing.size();
             tasks[i] = TTask{};
         }
         makeSpare();
         lock.lock();
+        ReleaseDescriptors(closed);
+    }
+}
+
+// Under the mutex.
+void TParallelWalk::TShared::ReleaseDescriptors(std::size_t count) {
+    Descriptors -= count;
+    if (count == 0) {
+        return;
+    }
+    DescriptorsFreed.notify_all();
+    if (DescriptorsShort) {
+        DescriptorsShort = false;
+        WorkReady.notify_all();
+    }
+}
+
+// Under the mutex. Directories kept open for their subdirectories leave room
+// for one task at least, also those kept before the budget shrank, so that
+// the walk always goes on.
+void TParallelWalk::TShared::SetDescriptorBudget(std::size_t descriptors) {
+    Limits.Descriptors = std::max({descriptors, kLeastDescriptors, OpenDirectories + kMostPerTask});
+    const std::size_t mostKept = Limits.Descriptors - kMostPerTask;
+    Limits.OpenDirectories =
+        std::min(Limits.OpenDirectories == 0 ? std::max<std::size_t>(1, Limits.Descriptors / 2)
+                                             : Limits.OpenDirectories,
+                 std::min<std::size_t>(mostKept, 1024));
+}
+
+// Something else in the process holds descriptors the budget counted on: the
+// walk makes do with fewer from now on, and this open waits for the other
+// workers to give some back. Running out for good fails the read, since an
+// empty directory in place of one not read would be a wrong total.
+TDirectoryReader TParallelWalk::TShared::OpenWaiting(const TDirectoryReader& from,
+                                                     const std::string& name,
+                                                     TDirectoryReader::TOpenResult& result) {
+    for (int attempt = 0;; ++attempt) {
+        TDirectoryReader directory = from.OpenChild(name, result);
+        if (result != TDirectoryReader::TOpenResult::NoDescriptors) {
+            return directory;
+        }
+        if (attempt + 1 == kOpenAttempts) {
+            throw from.OutOfDescriptors(name);
+        }
+        std::unique_lock lock(Mutex);
+        const std::size_t held = Descriptors;
+        SetDescriptorBudget(std::min(Limits.Descriptors, held - 1));
+        DescriptorsFreed.wait_for(lock, kFirstDescriptorWait * (1 << attempt),
+                                  [&] { return Stop.load() || Descriptors < held; });
+        if (Stop.load()) {
+            result = TDirectoryReader::TOpenResult::NotFound;
+            return {};
+        }
     }
 }
 
@@ -695,17 +782,17 @@ TParallelWalk::TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileW
                              TReadAheadLimits limits)
     : shared_(std::make_shared<TShared>()), whileWaiting_(std::move(whileWaiting)) {
     TShared& shared = *shared_;
-    // Each worker holds up to three descriptors of its own at a time; the rest
-    // of the process keeps the other half of its limit.
-    const std::size_t files = OpenFileLimit();
-    threads = std::clamp<int>(threads, 1, static_cast<int>(std::max<std::size_t>(1, files / 8)));
-    if (limits.OpenDirectories == 0) {
-        const std::size_t spare = files / 2;
-        const std::size_t used = 3 * static_cast<std::size_t>(threads) + 16;
-        limits.OpenDirectories = std::clamp<std::size_t>(spare > used ? spare - used : 1, 1, 1024);
+    // The rest of the process keeps half of the descriptors free now; the
+    // top is open already.
+    if (limits.Descriptors == 0) {
+        limits.Descriptors = 1 + FreeFileDescriptors() / 2;
     }
     limits.Directories = std::max<std::size_t>(limits.Directories, 1);
     shared.Limits = limits;
+    shared.SetDescriptorBudget(limits.Descriptors);
+    // A worker holds one directory at least; more of them would only wait.
+    threads = std::clamp<int>(
+        threads, 1, static_cast<int>(std::min<std::size_t>(shared.Limits.Descriptors / 2, 1024)));
     shared.Top = std::move(top);
     shared.Sentinel.SubdirectoryNames.emplace_back();
     shared.Sentinel.Subdirectories = std::vector<std::atomic<TShared::TNode*>>(1);

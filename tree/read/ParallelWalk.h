@@ -16,8 +16,11 @@ struct TReadAheadLimits {
     // Bytes those listings hold.
     std::size_t Bytes = 16u << 20;
     // Directories held open for their subdirectories still to be read; 0 means
-    // a share of the process's limit of open files.
+    // half of the descriptors.
     std::size_t OpenDirectories = 0;
+    // Descriptors the walk holds at once, the top among them; 0 means half of
+    // those the process has free when the walk starts.
+    std::size_t Descriptors = 0;
 };
 
 // Worker threads for a read when none are asked for: the machine's cores,
@@ -35,6 +38,11 @@ int DefaultReadThreads();
 // when that returns false the walk stops at once (workers leave even a huge
 // directory in the middle) and Next returns false. Destroying the walk stops
 // the workers too; one stuck in a slow file system is left to end by itself.
+//
+// The walk holds no more descriptors than its budget (TReadAheadLimits). When
+// the process runs out all the same, an open waits for some to come free, and
+// when none do, the read fails (EInOutError) instead of counting a directory
+// as empty.
 class TParallelWalk : public TListingSource {
 public:
     using TWaitHook = std::function<bool()>;

@@ -1,15 +1,20 @@
+#include "platform/EInOutError.h"
+#include "platform/TextFile.h"
 #include "tests/tree/TempTree.h"
 #include "tree/read/DirectoryRead.h"
 #include "tree/read/DirectoryWalk.h"
 #include "tree/read/ParallelWalk.h"
 
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -345,6 +350,166 @@ TEST(ParallelRead, CancelFromTheMessagePumpEmptiesTheTree) {
         read.SetReadThreads(4);
         EXPECT_EQ(read.ReadLinuxDirectory(temp.Root(), "top", 4096), -1) << cancelAt;
         EXPECT_EQ(tree.NodeCount(), 0) << cancelAt;
+        EXPECT_FALSE(read.Reading());
+    }
+}
+
+// Holds every descriptor the process has free but `spare`, under a limit
+// lowered so that there are few, until it goes or, when `givenBackAfterMs` is
+// not negative, until that time has passed.
+class TDescriptorHog {
+public:
+    TDescriptorHog(std::size_t spare, int givenBackAfterMs) {
+        // Started while there are descriptors: the undefined-behaviour
+        // checker looks at a new thread's state with a pipe.
+        if (givenBackAfterMs >= 0) {
+            giveBack_ = std::thread([this, givenBackAfterMs] {
+                while (!taken_.load()) {
+                    std::this_thread::yield();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(givenBackAfterMs));
+                GiveBack();
+            });
+        }
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+            held_.push_back(fd);
+        }
+        for (; spare > 0 && !held_.empty(); --spare) {
+            ::close(held_.back());
+            held_.pop_back();
+        }
+        taken_ = true;
+    }
+    ~TDescriptorHog() {
+        if (giveBack_.joinable()) {
+            giveBack_.join();
+        }
+        GiveBack();
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    TDescriptorHog(const TDescriptorHog&) = delete;
+    TDescriptorHog& operator=(const TDescriptorHog&) = delete;
+
+private:
+    void GiveBack() {
+        const std::lock_guard lock(mutex_);
+        for (const int fd : held_) {
+            ::close(fd);
+        }
+        held_.clear();
+    }
+
+    rlimit saved_{};
+    std::mutex mutex_;
+    std::vector<int> held_;
+    std::atomic<bool> taken_{false};
+    std::thread giveBack_;
+};
+
+// Siblings with subdirectories two levels down, so that a walk wants several
+// directories open at once.
+void PlantWideTree(const TTempTree& temp) {
+    for (int i = 0; i < 40; ++i) {
+        const std::string sibling = "d" + std::to_string(i);
+        temp.Directory(sibling);
+        temp.Directory(sibling + "/a");
+        temp.Directory(sibling + "/a/x");
+        temp.Directory(sibling + "/b");
+        temp.File(sibling + "/a/x/f", i * 10);
+        temp.File(sibling + "/b/g", i);
+    }
+}
+
+std::unique_ptr<TListingSource> DiskWalk(TDirectoryReader top, int threads) {
+    if (threads == 1) {
+        return std::make_unique<TDirectoryWalk>(std::move(top));
+    }
+    return std::make_unique<TParallelWalk>(std::move(top), threads);
+}
+
+// The undefined-behaviour checker needs a pipe the first time it looks at an
+// object of a polymorphic type: the walk and the error meet it here, while
+// there are descriptors to be had.
+void MeetTheCheckerFirst(const std::string& root, int threads) {
+    Steps(*DiskWalk(OpenTop(root), threads));
+    const EInOutError error = OutOfDescriptors(root);
+    EXPECT_EQ(error.ErrorCode, kIoTooManyOpenFiles) << error.what();
+}
+
+struct TFewDescriptorsCase {
+    const char* what;
+    // 1 is the walk without workers.
+    int threads;
+    // Descriptors left free once the top is open, and when the others come back.
+    std::size_t spare;
+    int givenBackAfterMs;
+    bool fails;
+};
+
+const TFewDescriptorsCase kFewDescriptorsCases[] = {
+    // The directories above give theirs up; they are opened again from below.
+    {"alone with one", 1, 1, -1, false},
+    {"alone with none", 1, 0, -1, true},
+    {"workers with two", 4, 2, -1, false},
+    // Their budget counted on more than there are: they wait for them.
+    {"workers with none for a moment", 4, 0, 100, false},
+    {"workers with none", 4, 0, -1, true},
+};
+
+void PrintTo(const TFewDescriptorsCase& param, std::ostream* out) {
+    *out << param.what;
+}
+
+class FewDescriptors : public ::testing::TestWithParam<TFewDescriptorsCase> {};
+
+TEST_P(FewDescriptors, GiveTheWholeTreeOrFailTheRead) {
+    const TFewDescriptorsCase& param = GetParam();
+    TTempTree temp;
+    PlantWideTree(temp);
+    const std::vector<std::string> expected = SequentialSteps(temp.Root());
+    ASSERT_EQ(expected.size(), 2u + 40u * 8u);
+    MeetTheCheckerFirst(temp.Root(), param.threads);
+
+    TDirectoryReader top = OpenTop(temp.Root());
+    TDescriptorHog hog(param.spare, param.givenBackAfterMs);
+    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(top), param.threads);
+    try {
+        const std::vector<std::string> steps = Steps(*walk);
+        EXPECT_FALSE(param.fails) << "no failure";
+        EXPECT_EQ(steps, expected);
+    } catch (const EInOutError& error) {
+        EXPECT_TRUE(param.fails) << error.what();
+        EXPECT_EQ(error.ErrorCode, kIoTooManyOpenFiles);
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot open " + temp.Root() + "/d", 0), 0)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find("Too many open files"), std::string::npos)
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, FewDescriptors, ::testing::ValuesIn(kFewDescriptorsCases),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+TEST(FewDescriptors, ATopThatCannotBeOpenedForThemFailsTheRead) {
+    TTempTree temp;
+    PlantWideTree(temp);
+    for (const int threads : {1, 4}) {
+        MeetTheCheckerFirst(temp.Root(), threads);
+        TOutlineTree tree;
+        TDirectoryRead read(tree);
+        read.SetReadThreads(threads);
+        TDescriptorHog hog(0, -1);
+        EXPECT_THROW(read.ReadLinuxDirectory(temp.Root(), "top", 4096), EInOutError) << threads;
         EXPECT_FALSE(read.Reading());
     }
 }
