@@ -77,6 +77,15 @@ TEST(SizeText, HalfwayPointsOfEveryBand) {
             std::int64_t n4 = 1024 * (10 + j % 1000) + 512 + delta;
             EXPECT_EQ(OutlineSizeText(n4), std::to_string(ReferenceRound(n4, 1024, true)) + " Kb");
             EXPECT_EQ(StatusSizeText(n4), std::to_string(ReferenceRound(n4, 1024, false)) + " Kb");
+            // Band 3 has no exact halfway: 104857 t + 52428 is the last count
+            // below it, so t = 10 to 99 gives every step from 1.0 to 10.0 Mb.
+            std::int64_t n3 = 104857LL * (10 + j % 90) + 52428 + delta;
+            EXPECT_EQ(OutlineSizeText(n3),
+                      ReferenceTenths(ReferenceRound(n3, 104857, true)) + " Mb")
+                << n3;
+            EXPECT_EQ(StatusSizeText(n3),
+                      ReferenceTenths(ReferenceRound(n3, 104857, false)) + " Mb")
+                << n3;
             // Band 2: 1048576 m + 524288.
             std::int64_t n2 = 1048576LL * (10 + j % 1000) + 524288 + delta;
             EXPECT_EQ(OutlineSizeText(n2),
