@@ -166,12 +166,15 @@ def partly_written(top):
 
 
 def hard_links(top):
-    """One file under three names: its bytes count thrice, its space once."""
+    """One file under three names and one under two: the bytes count at every
+    name, the space once."""
     for folder in (b"a", b"b", b"b/c"):
         os.makedirs(os.path.join(top, folder), exist_ok=True)
     write_file(os.path.join(top, b"b", b"first"), 10000)
     os.link(os.path.join(top, b"b", b"first"), os.path.join(top, b"a", b"second"))
     os.link(os.path.join(top, b"b", b"first"), os.path.join(top, b"b", b"c", b"third"))
+    write_file(os.path.join(top, b"b", b"c", b"pair"), 7000)
+    os.link(os.path.join(top, b"b", b"c", b"pair"), os.path.join(top, b"a", b"pair"))
 
 
 def deep(top):

@@ -209,15 +209,28 @@ TEST_F(DirectoryRead, FoldersClosedToTheUserAreMarkedWithTheirReasonAsUser) {
 }
 
 TEST_F(DirectoryRead, HardLinksOccupyTheirSpaceOnce) {
-    temp.File("f", 3000);
-    temp.HardLink("f", "g");
-    temp.Directory("sub");
-    temp.HardLink("f", "sub/h");
-    ASSERT_EQ(ReadTemp(), 0);
-    TOutlineNode* top = tree.NodeAt(1);
-    // Every entry has the file's size; its space belongs to the first entry read.
-    EXPECT_EQ(SizesOf(top), (TSizes{4096, 6000, 4096, 9000}));
-    EXPECT_EQ(SizesOf(Child(top, "sub")), (TSizes{0, 3000, 0, 3000}));
+    // A file of 3000 bytes under its first name "f" and further names.
+    const struct {
+        std::vector<const char*> otherNames;
+        TSizes top, sub;
+    } cases[] = {
+        {{"sub/h"}, {4096, 3000, 4096, 6000}, {0, 3000, 0, 3000}},
+        {{"g", "sub/h"}, {4096, 6000, 4096, 9000}, {0, 3000, 0, 3000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.otherNames.size() + 1) + " names");
+        TTempTree links;
+        links.File("f", 3000);
+        links.Directory("sub");
+        for (const char* name : c.otherNames) {
+            links.HardLink("f", name);
+        }
+        ASSERT_EQ(read.ReadLinuxDirectory(links.Root(), "top", 2048), 0);
+        TOutlineNode* top = tree.NodeAt(1);
+        // Every entry has the file's size; its space belongs to the first entry read.
+        EXPECT_EQ(SizesOf(top), c.top);
+        EXPECT_EQ(SizesOf(Child(top, "sub")), c.sub);
+    }
 }
 
 TEST_F(DirectoryRead, ATreeDeeperThanTheTreeAllowsIsCountedIntoItsDeepestNode) {
