@@ -67,8 +67,12 @@ void PrintTo(const TSizes& s, std::ostream* os) {
         << s.totalFile;
 }
 
-class DirectoryRead : public ::testing::Test {
+// Reads from disk, each with the walk of one thread and with the parallel one:
+// what they give must not depend on the walk.
+class DirectoryRead : public ::testing::TestWithParam<int> {
 protected:
+    void SetUp() override { read.SetReadThreads(GetParam()); }
+
     std::int16_t ReadTemp(std::int64_t clusterSize = 2048) {
         return read.ReadLinuxDirectory(temp.Root(), "top", clusterSize);
     }
@@ -79,7 +83,7 @@ protected:
     TDirectoryRead read{tree, &host};
 };
 
-TEST_F(DirectoryRead, ChildrenAreInNameOrderWithTheirOwnCase) {
+TEST_P(DirectoryRead, ChildrenAreInNameOrderWithTheirOwnCase) {
     for (const char* name : {"B", "a", "C", "b", "ba", "Zed", "b\xc3\xa9", "\xe2\x82\xac", "_x"}) {
         temp.Directory(name);
     }
@@ -117,7 +121,7 @@ void Plant(const std::string& path, const TMemoryDirectory& directory) {
     ::close(fd);
 }
 
-TEST_F(DirectoryRead, ReadsADiskTreeAsTheSameTreeHeldInMemory) {
+TEST_P(DirectoryRead, ReadsADiskTreeAsTheSameTreeHeldInMemory) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
         std::mt19937 random(seed);
         const TMemoryDirectory top = RandomDirectory(random, "", 3, 8);
@@ -134,7 +138,7 @@ TEST_F(DirectoryRead, ReadsADiskTreeAsTheSameTreeHeldInMemory) {
     }
 }
 
-TEST_F(DirectoryRead, SumsBothSizesOverTheTree) {
+TEST_P(DirectoryRead, SumsBothSizesOverTheTree) {
     temp.File("empty", 0);
     temp.File("one", 1);
     temp.File("unit", 2048);
@@ -167,7 +171,7 @@ TEST_F(DirectoryRead, SumsBothSizesOverTheTree) {
 }
 
 // Root reads every folder; unprivileged_test.sh runs this as an ordinary user.
-TEST_F(DirectoryRead, FoldersClosedToTheUserAreMarkedWithTheirReasonAsUser) {
+TEST_P(DirectoryRead, FoldersClosedToTheUserAreMarkedWithTheirReasonAsUser) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads every folder";
     }
@@ -184,31 +188,27 @@ TEST_F(DirectoryRead, FoldersClosedToTheUserAreMarkedWithTheirReasonAsUser) {
     for (const auto& folder : modes) {
         ASSERT_EQ(::chmod(temp.Path(folder.name).c_str(), folder.mode), 0);
     }
-    for (const int threads : {1, 4}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads");
-        read.SetReadThreads(threads);
-        ASSERT_EQ(ReadTemp(), 0);
-        TOutlineNode* top = tree.TopNode();
-        std::vector<std::string> unreadable;
-        for (const TUnreadableDirectory& folder : read.Unreadable()) {
-            EXPECT_EQ(folder.Error, EACCES) << folder.Node->Name();
-            EXPECT_TRUE(folder.Node->Unreadable);
-            unreadable.push_back(folder.Node->NodePath());
-        }
-        EXPECT_EQ(unreadable, (std::vector<std::string>{"top\\closed", "top\\open\\shut",
-                                                        "top\\unlisted", "top\\unsearchable"}));
-        EXPECT_FALSE(top->Unreadable);
-        EXPECT_FALSE(Child(top, "open")->Unreadable);
-        EXPECT_EQ(top->FileCount, 1u);
-        EXPECT_EQ(Child(top, "open")->FileCount, 1u);
-        EXPECT_EQ(Child(top, "unsearchable")->FileCount, 0u);
+    ASSERT_EQ(ReadTemp(), 0);
+    TOutlineNode* top = tree.TopNode();
+    std::vector<std::string> unreadable;
+    for (const TUnreadableDirectory& folder : read.Unreadable()) {
+        EXPECT_EQ(folder.Error, EACCES) << folder.Node->Name();
+        EXPECT_TRUE(folder.Node->Unreadable);
+        unreadable.push_back(folder.Node->NodePath());
     }
+    EXPECT_EQ(unreadable, (std::vector<std::string>{"top\\closed", "top\\open\\shut",
+                                                    "top\\unlisted", "top\\unsearchable"}));
+    EXPECT_FALSE(top->Unreadable);
+    EXPECT_FALSE(Child(top, "open")->Unreadable);
+    EXPECT_EQ(top->FileCount, 1u);
+    EXPECT_EQ(Child(top, "open")->FileCount, 1u);
+    EXPECT_EQ(Child(top, "unsearchable")->FileCount, 0u);
     for (const auto& folder : modes) {
         ::chmod(temp.Path(folder.name).c_str(), 0755);
     }
 }
 
-TEST_F(DirectoryRead, HardLinksOccupyTheirSpaceOnce) {
+TEST_P(DirectoryRead, HardLinksOccupyTheirSpaceOnce) {
     // A file of 3000 bytes under its first name "f" and further names.
     const struct {
         std::vector<const char*> otherNames;
@@ -233,7 +233,7 @@ TEST_F(DirectoryRead, HardLinksOccupyTheirSpaceOnce) {
     }
 }
 
-TEST_F(DirectoryRead, ATreeDeeperThanTheTreeAllowsIsCountedIntoItsDeepestNode) {
+TEST_P(DirectoryRead, ATreeDeeperThanTheTreeAllowsIsCountedIntoItsDeepestNode) {
     // 300 levels of 20-byte names: the path is longer than any path may be.
     // Levels 9 and 199 also hold a directory "zz", read after the deep chain
     // below them, when the walk has come back up that far.
@@ -279,7 +279,7 @@ TEST_F(DirectoryRead, ATreeDeeperThanTheTreeAllowsIsCountedIntoItsDeepestNode) {
     EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{0, 0, 299 * 512 + 2048, 299 + 2000}));
 }
 
-TEST_F(DirectoryRead, CancelEmptiesTheTree) {
+TEST_P(DirectoryRead, CancelEmptiesTheTree) {
     for (const char* name : {"a", "b", "c", "a/x", "a/y"}) {
         temp.Directory(name);
     }
@@ -303,7 +303,7 @@ TEST_F(DirectoryRead, CancelEmptiesTheTree) {
     EXPECT_EQ(tree.NodeCount(), 6);
 }
 
-TEST_F(DirectoryRead, APathThatDoesNotExistLeavesTheTree) {
+TEST_P(DirectoryRead, APathThatDoesNotExistLeavesTheTree) {
     temp.Directory("kept");
     ASSERT_EQ(ReadTemp(), 0);
     EXPECT_EQ(read.ReadLinuxDirectory(temp.Path("missing"), "missing", 2048), -1);
@@ -312,7 +312,7 @@ TEST_F(DirectoryRead, APathThatDoesNotExistLeavesTheTree) {
     EXPECT_EQ(tree.NodeAt(2)->Name(), "kept");
 }
 
-TEST_F(DirectoryRead, ADirectoryWithoutFilesHasBarScaleOne) {
+TEST_P(DirectoryRead, ADirectoryWithoutFilesHasBarScaleOne) {
     temp.Directory("only");
     temp.Directory("only/dirs");
     ASSERT_EQ(ReadTemp(), 0);
@@ -321,11 +321,16 @@ TEST_F(DirectoryRead, ADirectoryWithoutFilesHasBarScaleOne) {
     EXPECT_EQ(tree.NodeCount(), 3);
 }
 
-TEST_F(DirectoryRead, AMountPointInsideTheTreeIsNotRead) {
-    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0) {
+// Root alone may mount; the mounts stay in a namespace of this process's own.
+bool PrivateMountNamespace() {
+    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+TEST_P(DirectoryRead, AMountPointInsideTheTreeIsNotRead) {
+    if (!PrivateMountNamespace()) {
         GTEST_SKIP() << "needs root for a private mount namespace";
     }
-    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
     temp.Directory("mnt");
     temp.File("here", 100);
     ASSERT_EQ(::mount("tmpfs", temp.Path("mnt").c_str(), "tmpfs", 0, "size=1m"), 0);
@@ -338,7 +343,34 @@ TEST_F(DirectoryRead, AMountPointInsideTheTreeIsNotRead) {
     EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{2048, 100, 2048, 100}));
 }
 
-TEST_F(DirectoryRead, ProgramPathsAreReadOnTheirDrive) {
+// The walk of one thread opens a listed subdirectory only after the pump that
+// follows its parent's listing: a mount made there is found when it is opened.
+TEST(DirectoryReadOneThread, AMountMadeAfterTheListingIsNotRead) {
+    if (!PrivateMountNamespace()) {
+        GTEST_SKIP() << "needs root for a private mount namespace";
+    }
+    TTempTree temp;
+    temp.Directory("late");
+    temp.File("here", 100);
+    TOutlineTree tree;
+    TRecordingReadHost host;
+    TDirectoryRead read(tree, &host);
+    read.SetReadThreads(1);
+    host.onPump = [&](int pump) {
+        if (pump == 1) {
+            ASSERT_EQ(::mount("tmpfs", temp.Path("late").c_str(), "tmpfs", 0, "size=1m"), 0);
+            temp.File("late/inside", 500000);
+        }
+    };
+    const std::int16_t result = read.ReadLinuxDirectory(temp.Root(), "top", 2048);
+    ::umount(temp.Path("late").c_str());
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(host.pumps, 1);
+    EXPECT_EQ(tree.NodeCount(), 1);
+    EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{2048, 100, 2048, 100}));
+}
+
+TEST_P(DirectoryRead, ProgramPathsAreReadOnTheirDrive) {
     temp.Directory("sub");
     temp.File("sub/f", 10);
     const ScopedDriveTable drives({{'q', temp.Root()}});
@@ -358,6 +390,12 @@ TEST_F(DirectoryRead, ProgramPathsAreReadOnTheirDrive) {
         EXPECT_EQ(tree.NodeAt(1)->Name(), "q:\\sub") << missing;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Walks, DirectoryRead, ::testing::Values(1, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("OneThread")
+                                                    : std::to_string(info.param) + "Threads";
+                         });
 
 TEST(DirectoryReadFailure, AnErrorPassesThroughAfterTheCleanUp) {
     // Lists two directories, then fails.

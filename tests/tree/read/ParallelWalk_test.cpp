@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -326,6 +327,19 @@ TEST(DirectoryListing, AStopAskedForEndsTheListingBeforeItsEntries) {
         OpenTop(temp.Root()).ReadListing(listing, &flag);
         EXPECT_EQ(listing.FileCount(), stop ? 0 : 50) << stop;
     }
+}
+
+// Run by mounts_test.sh, where the fixture's "tree" holds "sub", a file and
+// a file system mounted on "mnt".
+TEST(DirectoryListingMounts, AMountPointIsNoSubdirectory) {
+    const char* fixture = std::getenv("ROOTLINE_MOUNT_FIXTURE");
+    if (fixture == nullptr) {
+        GTEST_SKIP() << "needs the mount namespace of mounts_test.sh";
+    }
+    TDirectoryListing listing;
+    OpenTop(std::string(fixture) + "/tree").ReadListing(listing);
+    EXPECT_EQ(listing.Subdirectories, std::vector<std::string>{"sub"});
+    EXPECT_EQ(listing.FileCount(), 1);
 }
 
 TEST(ParallelRead, CancelFromTheMessagePumpEmptiesTheTree) {
