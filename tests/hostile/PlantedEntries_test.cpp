@@ -79,7 +79,8 @@ TDriveQueries QueriesSeeing(const std::string& root, std::vector<std::string>& p
                              return 1000000 - 4096;
                          },
                          [](int) -> std::int64_t { return 200000000; },
-                         [](int) -> std::int64_t { return 1024; }};
+                         [](int) -> std::int64_t { return 1024; },
+                         /*UnnamedProbe=*/false}; // only a named probe has a name to attack
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "platform/DriveSpace.h"
 #include "platform/Drives.h"
 #include "platform/Paths.h"
-#include "platform/TextFile.h"
+#include "platform/ProbeFile.h"
 #include "tree/SizeSum.h"
 
 #include <optional>
@@ -28,55 +28,25 @@ bool IsPlausibleUnit(std::int64_t unit) {
     return IsPowerOfTwo(unit) && unit >= kSmallestMeasuredUnit && unit <= kLargestMeasuredUnit;
 }
 
-// Deletes the probe file however the measurement ends.
-class ProbeFileGuard {
-public:
-    explicit ProbeFileGuard(TTextFile& file) : file_(file) {}
-    ~ProbeFileGuard() {
-        file_.IOResult();
-        file_.Close();
-        file_.IOResult();
-        file_.Erase();
-        file_.IOResult();
-    }
-    ProbeFileGuard(const ProbeFileGuard&) = delete;
-    ProbeFileGuard& operator=(const ProbeFileGuard&) = delete;
+// The root of `drive` (1 = a; 0 = the current drive) in the program's form.
+std::string DriveRootName(int drive) {
+    return drive == 0 ? std::string("\\") : std::string{static_cast<char>(96 + drive), ':', '\\'};
+}
 
-private:
-    TTextFile& file_;
-};
-
-// Writes the probe into the drive's root and takes the drop of the free space;
-// nullopt when any step fails.
+// Writes a probe into the drive's root and takes the drop of the free space
+// while the probe is there; nullopt when any step fails.
 std::optional<std::int64_t> MeasureClusterSize(int drive, const TDriveQueries& queries) {
     try {
         std::int64_t freeBefore = queries.FreeSpace(drive);
         if (freeBefore == 0) {
             return std::nullopt;
         }
-        TTextFile probe(ProbeFileName(drive));
-        probe.CreateNew();
-        if (probe.IOResult() != 0) {
-            return std::nullopt; // nothing was created
+        TProbeFile probe(
+            DriveRootName(drive), [drive] { return ProbeFileName(drive); }, queries.UnnamedProbe);
+        if (!probe.Write("Hi there\r\n")) {
+            return std::nullopt;
         }
-        std::int64_t freeAfter = 0;
-        {
-            ProbeFileGuard guard(probe);
-            probe.WriteText("Hi there");
-            if (probe.IOResult() != 0) {
-                return std::nullopt;
-            }
-            probe.WriteLineEnd();
-            if (probe.IOResult() != 0) {
-                return std::nullopt;
-            }
-            probe.Close();
-            if (probe.IOResult() != 0) {
-                return std::nullopt;
-            }
-            freeAfter = queries.FreeSpace(drive);
-        }
-        std::int64_t unit = freeBefore - freeAfter;
+        std::int64_t unit = freeBefore - queries.FreeSpace(drive);
         if (!IsPlausibleUnit(unit)) {
             return std::nullopt;
         }

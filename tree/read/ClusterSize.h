@@ -11,6 +11,9 @@ struct TDriveQueries {
     std::function<std::int64_t(int drive)> FreeSpace;
     std::function<std::int64_t(int drive)> TotalSize;
     std::function<std::int64_t(int drive)> FragmentSize;
+    // Whether the probe may be an unnamed file; without, it is always the
+    // named one that file systems without unnamed files get.
+    bool UnnamedProbe = true;
 
     // The queries of the running system.
     static TDriveQueries System();
@@ -19,8 +22,9 @@ struct TDriveQueries {
 // The allocation unit of the drive of `programPath` ("c:\" or any path on it; a
 // path without a drive part means the drive of the current directory). Floppy
 // drives a and b get 512 and removable drives 8192 without being touched. Other
-// drives are measured: a small probe file is written to the drive's root and the
-// drop of the free space is the unit; a unit other than the file system's
+// drives are measured: a small probe file is written to the drive's root (an
+// unnamed one where the file system allows, else ProbeFileName) and the drop of
+// the free space while it is there is the unit; a unit other than the file system's
 // fragment size counts only when a second measurement agrees. A measurement that
 // fails, or gives a unit that is no power of two from 512 bytes to 1 MiB, or two
 // that disagree, fall back to the fragment size, and when that is unknown too, to

@@ -6,15 +6,20 @@
 #include "tree/read/ClusterSize.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -42,36 +47,54 @@ struct FakeDrive {
     std::int64_t total = 200000000;
     std::function<void()> onSecondReading;
 
+    bool unnamedProbe = true;
+
     std::vector<int> drivesAsked;
     int freeReadings = 0;
 
     TDriveQueries Queries() {
-        return TDriveQueries{[this](int drive) {
-                                 drivesAsked.push_back(drive + 1);
-                                 return type;
-                             },
-                             [this](int drive) {
-                                 drivesAsked.push_back(drive);
-                                 if (++freeReadings % 2 == 1) {
-                                     return freeSpace;
-                                 }
-                                 if (freeReadings == 2 && onSecondReading) {
-                                     onSecondReading();
-                                 }
-                                 std::size_t measurement = freeReadings / 2 - 1;
-                                 return freeSpace - (measurement < drops.size() ? drops[measurement]
-                                                                                : measuredDrop);
-                             },
-                             [this](int drive) {
-                                 drivesAsked.push_back(drive);
-                                 return total;
-                             },
-                             [this](int drive) {
-                                 drivesAsked.push_back(drive);
-                                 return fragment;
-                             }};
+        TDriveQueries queries{
+            [this](int drive) {
+                drivesAsked.push_back(drive + 1);
+                return type;
+            },
+            [this](int drive) {
+                drivesAsked.push_back(drive);
+                if (++freeReadings % 2 == 1) {
+                    return freeSpace;
+                }
+                if (freeReadings == 2 && onSecondReading) {
+                    onSecondReading();
+                }
+                std::size_t measurement = freeReadings / 2 - 1;
+                return freeSpace - (measurement < drops.size() ? drops[measurement] : measuredDrop);
+            },
+            [this](int drive) {
+                drivesAsked.push_back(drive);
+                return total;
+            },
+            [this](int drive) {
+                drivesAsked.push_back(drive);
+                return fragment;
+            }};
+        queries.UnnamedProbe = unnamedProbe;
+        return queries;
     }
 };
+
+// The unnamed probe that this process holds open in `folder`: its text, or
+// nullopt when there is none.
+std::optional<std::string> OpenUnnamedProbe(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        // An O_TMPFILE file shows as "folder/#inode (deleted)".
+        if (!error && target.rfind(folder + "/#", 0) == 0) {
+            return ReadBytes(entry.path().string());
+        }
+    }
+    return std::nullopt;
+}
 
 class ClusterSizeOnScratchDrive : public ::testing::Test {
 protected:
@@ -99,20 +122,28 @@ TEST_F(ClusterSizeOnScratchDrive, FloppyAndRemovableDrivesAreNeverTouched) {
 }
 
 TEST_F(ClusterSizeOnScratchDrive, MeasuresWithAProbeInTheRootThatIsGoneAfterwards) {
-    FakeDrive drive;
-    std::vector<std::string> duringMeasurement;
-    std::string probeText;
-    drive.onSecondReading = [&] {
-        duringMeasurement = EntriesOf(root.Path());
-        probeText = ReadBytes(root / "~~RL9876.TMP");
-    };
-    EXPECT_EQ(DetermineClusterSize("d:\\some\\folder", drive.Queries()), 4096);
-    EXPECT_EQ(duringMeasurement, std::vector<std::string>{"~~RL9876.TMP"});
-    EXPECT_EQ(probeText, "Hi there\r\n");
-    EXPECT_TRUE(EntriesOf(root.Path()).empty());
-    // Drive d is number 4 for every query.
-    for (int asked : drive.drivesAsked) {
-        EXPECT_EQ(asked, 4);
+    // Unnamed where the file system allows it, else the named fallback.
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        FakeDrive drive;
+        drive.unnamedProbe = unnamed;
+        std::vector<std::string> duringMeasurement;
+        std::optional<std::string> probeText;
+        drive.onSecondReading = [&] {
+            duringMeasurement = EntriesOf(root.Path());
+            probeText = unnamed ? OpenUnnamedProbe(root.Path())
+                                : std::optional(ReadBytes(root / "~~RL9876.TMP"));
+        };
+        EXPECT_EQ(DetermineClusterSize("d:\\some\\folder", drive.Queries()), 4096);
+        EXPECT_EQ(duringMeasurement,
+                  unnamed ? std::vector<std::string>{} : std::vector<std::string>{"~~RL9876.TMP"});
+        EXPECT_EQ(probeText, "Hi there\r\n");
+        EXPECT_TRUE(EntriesOf(root.Path()).empty());
+        EXPECT_EQ(OpenUnnamedProbe(root.Path()), std::nullopt) << "closed afterwards";
+        // Drive d is number 4 for every query.
+        for (int asked : drive.drivesAsked) {
+            EXPECT_EQ(asked, 4);
+        }
     }
 }
 
@@ -141,6 +172,7 @@ TEST(ClusterSize, TakenProbeNamesAndPlantedLinksAreLeftAlone) {
         }
 
         FakeDrive drive;
+        drive.unnamedProbe = false;
         std::vector<std::string> duringMeasurement;
         drive.onSecondReading = [&] { duringMeasurement = EntriesOf(root); };
         EXPECT_EQ(DetermineClusterSize("d:\\", drive.Queries()), 4096);
@@ -252,26 +284,86 @@ TEST(ClusterSize, EstimateTable) {
 }
 
 TEST_F(ClusterSizeOnScratchDrive, ProbeIsDeletedWhenALaterStepFails) {
-    // The second free-space reading raises.
-    FakeDrive raising;
-    raising.onSecondReading = [] { throw std::runtime_error("drive went away"); };
-    EXPECT_EQ(DetermineClusterSize("d:\\", raising.Queries()), 1024);
-    EXPECT_TRUE(EntriesOf(root.Path()).empty());
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        // The second free-space reading raises.
+        FakeDrive raising;
+        raising.unnamedProbe = unnamed;
+        raising.onSecondReading = [] { throw std::runtime_error("drive went away"); };
+        EXPECT_EQ(DetermineClusterSize("d:\\", raising.Queries()), 1024);
+        EXPECT_TRUE(EntriesOf(root.Path()).empty());
+        EXPECT_EQ(OpenUnnamedProbe(root.Path()), std::nullopt);
 
-    // Writing the text fails after the file was created (a file size limit of 4).
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = saved;
-    tiny.rlim_cur = 4;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    FakeDrive failingWrite;
-    std::int64_t unit = DetermineClusterSize("d:\\", failingWrite.Queries());
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(unit, 1024);
-    EXPECT_EQ(failingWrite.freeReadings, 1) << "no second reading after a failed write";
-    EXPECT_TRUE(EntriesOf(root.Path()).empty());
+        // Writing the text fails after the file was created (a file size limit of 4).
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 4;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        FakeDrive failingWrite;
+        failingWrite.unnamedProbe = unnamed;
+        std::int64_t unit = DetermineClusterSize("d:\\", failingWrite.Queries());
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_EQ(unit, 1024);
+        EXPECT_EQ(failingWrite.freeReadings, 1) << "no second reading after a failed write";
+        EXPECT_TRUE(EntriesOf(root.Path()).empty());
+        EXPECT_EQ(OpenUnnamedProbe(root.Path()), std::nullopt);
+    }
+}
+
+// A signal that ends the program during a measurement leaves no probe behind:
+// the unnamed probe has no name to leave, and the named one holds the signal
+// off until it is deleted, then lets it end the program as it would have.
+TEST_F(ClusterSizeOnScratchDrive, SignalDuringTheMeasurementLeavesNoProbe) {
+    // The child is forked, so that it measures in this test's scratch drive.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (bool unnamed : {true, false}) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            // From the measuring thread itself, and from another one while it waits.
+            for (bool fromAnotherThread : {false, true}) {
+                SCOPED_TRACE(std::string(unnamed ? "unnamed " : "named ") + strsignal(signal) +
+                             (fromAnotherThread ? " from another thread" : ""));
+                EXPECT_EXIT(
+                    {
+                        std::signal(signal, SIG_DFL);
+                        FakeDrive drive;
+                        drive.unnamedProbe = unnamed;
+                        // A thread from before the measurement, like those of
+                        // the window, blocks nothing: a process-wide signal
+                        // goes there.
+                        std::atomic<bool> send{false};
+                        std::thread other;
+                        if (fromAnotherThread) {
+                            other = std::thread([&send, signal] {
+                                while (!send) {
+                                    std::this_thread::yield();
+                                }
+                                ::kill(::getpid(), signal);
+                                ::pause();
+                            });
+                        }
+                        drive.onSecondReading = [&] {
+                            if (fromAnotherThread) {
+                                send = true;
+                                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                            } else {
+                                ::kill(::getpid(), signal);
+                            }
+                        };
+                        DetermineClusterSize("d:\\", drive.Queries());
+                        std::this_thread::sleep_for(std::chrono::seconds(5));
+                        std::exit(0);
+                    },
+                    ::testing::KilledBySignal(signal), "");
+                EXPECT_TRUE(EntriesOf(root.Path()).empty());
+                for (const std::string& name : EntriesOf(root.Path())) {
+                    std::filesystem::remove(root / name);
+                }
+            }
+        }
+    }
 }
 
 TEST(ClusterSize, RootThatCannotBeWrittenFallsBackSilently) {
