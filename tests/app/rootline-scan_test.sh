@@ -142,12 +142,16 @@ for threads in $no_descriptor_threads; do
 done
 
 # A directory that cannot be read: a failed read at the top, a directory
-# without entries below it. Root reads everything, so it becomes nobody.
+# without entries below it. Root reads everything, so it becomes nobody and
+# runs a copy that nobody can reach wherever the build tree lies.
 as_user=()
+skipped=0
+chmod 755 "$work"
 if [ "$(id -u)" -eq 0 ]; then
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    cp "$scan" "$work/rootline-scan"
+    scan="$work/rootline-scan"
 fi
-chmod 755 "$work"
 mkdir -p "$work/locked" "$work/open/locked"
 head -c 100 /dev/zero > "$work/open/locked/hidden"
 head -c 100 /dev/zero > "$work/open/seen"
@@ -169,7 +173,10 @@ if "${as_user[@]}" test -x "$scan" 2> /dev/null; then
     expect_same "unreadable subdirectory, label lines" "$work/expected" "$work/partly"
 else
     echo "skipped: the unreadable directories ($scan cannot run as nobody)"
+    skipped=1
 fi
 chmod 755 "$work/locked" "$work/open/locked"
 
-exit $((failures > 0))
+[ "$failures" -gt 0 ] && exit 1
+[ "$skipped" -eq 1 ] && exit 77
+exit 0

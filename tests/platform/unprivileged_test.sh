@@ -9,14 +9,22 @@ if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
     exit 77
 fi
 
-binaries="${ROOTLINE_BINARY_DIR:?}/tests"
+programs=(test_platform test_tree_read test_app test_dialogs)
 home="$(mktemp -d)"
+# Copies of the programs in a folder anyone may enter, as the build tree may
+# lie in a home folder that only its owner can enter. They need nothing else
+# from the build tree.
+binaries="$(mktemp -d)"
+trap 'rm -rf "$home" "$binaries"' EXIT
 chown 65534:65534 "$home"
-trap 'rm -rf "$home"' EXIT
+chmod 755 "$binaries"
+for program in "${programs[@]}"; do
+    cp "${ROOTLINE_BINARY_DIR:?}/tests/$program" "$binaries/"
+done
 
-for program in test_platform test_tree_read test_app test_dialogs; do
+for program in "${programs[@]}"; do
     if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$binaries/$program"; then
-        echo "skipped: nobody cannot run $binaries/$program"
+        echo "skipped: nobody cannot run programs in $binaries"
         exit 77
     fi
     output="$(setpriv --reuid=65534 --regid=65534 --clear-groups \
