@@ -2,8 +2,6 @@
 
 #include "tree/OutlineNode.h"
 
-#include <system_error>
-
 TNodeDisposal::~TNodeDisposal() {
     {
         const std::lock_guard lock(mutex_);
@@ -26,8 +24,9 @@ void TNodeDisposal::Dispose(TOutlineNode* node) {
         if (!thread_.joinable()) {
             try {
                 thread_ = std::thread([this] { Run(); });
-            } catch (const std::system_error&) {
-                // No thread to be had: the node is freed on this one.
+            } catch (...) {
+                // No thread to be had, or no memory for its state: the node
+                // is freed on this one.
                 pending_.pop_back();
                 FreeSubtree(node);
                 return;

@@ -200,6 +200,7 @@ struct TParallelWalk::TShared {
         return Precedes(b, b->NextToTake, a, a->NextToTake);
     }
 
+    void RunWorker();
     void Work();
     bool AwaitsOneOf(const TTask* tasks, std::size_t count) const {
         if (!ConsumerWaiting.load()) {
@@ -801,27 +802,45 @@ TParallelWalk::TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileW
     shared.Untaken = 1;
     shared.Frames.push_back({&shared.Sentinel, 0});
 
-    shared.Running = threads;
-    shared.Workers = threads;
-    workers_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) {
-        workers_.emplace_back([shared = shared_] {
-            try {
-                shared->Work();
-            } catch (...) {
-                const std::lock_guard lock(shared->Mutex);
-                if (!shared->Failure) {
-                    shared->Failure = std::current_exception();
-                }
-                shared->Stop = true;
-                shared->ListingReady.notify_all();
-                shared->WorkReady.notify_all();
-            }
-            const std::lock_guard lock(shared->Mutex);
-            --shared->Running;
-            shared->WorkersEnded.notify_all();
-        });
+    StartWorkers(threads);
+    // Not one thread to be had: the walk reads alone, on the caller's thread.
+    if (workers_.empty()) {
+        alone_ = std::make_unique<TDirectoryWalk>(std::move(shared.Top));
     }
+}
+
+// As many as can be started. The workers wait for the mutex until the count
+// of those that did is known; nothing that may fail comes after a start.
+void TParallelWalk::StartWorkers(int threads) {
+    workers_.reserve(static_cast<std::size_t>(threads));
+    const std::lock_guard lock(shared_->Mutex);
+    for (int i = 0; i < threads; ++i) {
+        try {
+            workers_.emplace_back([shared = shared_] { shared->RunWorker(); });
+        } catch (...) {
+            // No thread, or no memory for its state: the others do its part.
+            break;
+        }
+    }
+    shared_->Running = static_cast<int>(workers_.size());
+    shared_->Workers = static_cast<int>(workers_.size());
+}
+
+void TParallelWalk::TShared::RunWorker() {
+    try {
+        Work();
+    } catch (...) {
+        const std::lock_guard lock(Mutex);
+        if (!Failure) {
+            Failure = std::current_exception();
+        }
+        Stop = true;
+        ListingReady.notify_all();
+        WorkReady.notify_all();
+    }
+    const std::lock_guard lock(Mutex);
+    --Running;
+    WorkersEnded.notify_all();
 }
 
 TParallelWalk::~TParallelWalk() {
@@ -840,6 +859,9 @@ TParallelWalk::~TParallelWalk() {
 }
 
 bool TParallelWalk::Next(TWalkStep& step) {
+    if (alone_) {
+        return alone_->Next(step);
+    }
     return shared_->Next(step, whileWaiting_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DirectoryReader.h"
+#include "tree/read/DirectoryWalk.h"
 #include "tree/read/ListingSource.h"
 
 #include <cstddef>
@@ -39,6 +40,9 @@ int DefaultReadThreads();
 // directory in the middle) and Next returns false. Destroying the walk stops
 // the workers too; one stuck in a slow file system is left to end by itself.
 //
+// Workers that cannot be started are done without: the walk goes on with
+// those it got, or as TDirectoryWalk on the caller's thread when it got none.
+//
 // The walk holds no more descriptors than its budget (TReadAheadLimits). When
 // the process runs out all the same, an open waits for some to come free, and
 // when none do, the read fails (EInOutError) instead of counting a directory
@@ -58,9 +62,12 @@ public:
 private:
     struct TShared;
 
+    void StartWorkers(int threads);
     void Stop();
 
     std::shared_ptr<TShared> shared_;
     std::vector<std::thread> workers_;
+    // The walk without workers, when none could be started.
+    std::unique_ptr<TDirectoryWalk> alone_;
     TWaitHook whileWaiting_;
 };

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -17,6 +20,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -525,6 +529,69 @@ TEST(FewDescriptors, ATopThatCannotBeOpenedForThemFailsTheRead) {
         TDescriptorHog hog(0, -1);
         EXPECT_THROW(read.ReadLinuxDirectory(temp.Root(), "top", 4096), EInOutError) << threads;
         EXPECT_FALSE(read.Reading());
+    }
+}
+
+// Runs `body` in a child process as a user of its own, whose limit of
+// processes lets it start `threads` threads; the child's exit status, 77 when
+// it could not become that user, 125 when `body` threw, -1 when it died.
+int ExitOfChildWithThreads(int threads, const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t user = 40000 + static_cast<uid_t>(::getpid() % 20000);
+        const rlimit limit{static_cast<rlim_t>(threads) + 1, static_cast<rlim_t>(threads) + 1};
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0 ||
+            ::setrlimit(RLIMIT_NPROC, &limit) != 0) {
+            ::_exit(77);
+        }
+        // Nothing of the child returns into the test.
+        try {
+            ::_exit(body());
+        } catch (...) {
+            ::_exit(125);
+        }
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+std::size_t ThreadsOfThisProcess() {
+    std::size_t threads = 0;
+    for ([[maybe_unused]] const auto& task :
+         std::filesystem::directory_iterator("/proc/self/task")) {
+        ++threads;
+    }
+    return threads;
+}
+
+TEST(ParallelWalk, GoesOnWithTheThreadsItCouldStartOrAlone) {
+    TTempTree temp;
+    PlantWideTree(temp);
+    // The child reads as another user.
+    ASSERT_EQ(::chmod(temp.Root().c_str(), 0755), 0);
+    const std::vector<std::string> expectedSteps = SequentialSteps(temp.Root());
+    const std::vector<std::string> expectedTree = ReadTree(temp.Root(), 1);
+    for (const int startable : {0, 3}) {
+        const int status = ExitOfChildWithThreads(startable, [&] {
+            {
+                TParallelWalk walk(OpenTop(temp.Root()), 8);
+                if (ThreadsOfThisProcess() != 1 + static_cast<std::size_t>(startable)) {
+                    return 1;
+                }
+                if (Steps(walk) != expectedSteps) {
+                    return 2;
+                }
+            }
+            // As the window and rootline-scan read.
+            return ReadTree(temp.Root(), 8) == expectedTree ? 0 : 3;
+        });
+        if (status == 77) {
+            GTEST_SKIP() << "cannot become a user of its own";
+        }
+        EXPECT_EQ(status, 0) << startable << " threads startable";
     }
 }
 
