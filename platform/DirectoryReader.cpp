@@ -1,5 +1,6 @@
 #include "platform/DirectoryReader.h"
 
+#include "platform/MountId.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/TextFile.h"
 
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -73,7 +75,8 @@ TDirectoryReader::~TDirectoryReader() {
 }
 
 TDirectoryReader::TDirectoryReader(TDirectoryReader&& other) noexcept
-    : fd_(other.fd_), device_(other.device_), inode_(other.inode_), error_(other.error_) {
+    : fd_(other.fd_), device_(other.device_), inode_(other.inode_), mountId_(other.mountId_),
+      error_(other.error_) {
     other.fd_ = -1;
 }
 
@@ -85,6 +88,7 @@ TDirectoryReader& TDirectoryReader::operator=(TDirectoryReader&& other) noexcept
         fd_ = other.fd_;
         device_ = other.device_;
         inode_ = other.inode_;
+        mountId_ = other.mountId_;
         error_ = other.error_;
         other.fd_ = -1;
     }
@@ -103,15 +107,22 @@ void TDirectoryReader::NoteError(int error) const {
     }
 }
 
-TDirectoryReader TDirectoryReader::Adopt(int fd, const dev_t* device, TOpenResult& result) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
+TDirectoryReader TDirectoryReader::Adopt(int fd, const TDirectoryReader* parent,
+                                         TOpenResult& result) {
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &status) != 0) {
         const int error = errno;
         ::close(fd);
         result = TOpenResult::Failed;
         return Unopened(error);
     }
-    if (device && status.st_dev != *device) {
+    const dev_t device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    const std::uint64_t mountId = MountIdOf(fd, status.stx_mask, status.stx_mnt_id);
+    // A bind mount of the same file system has the parent's device. A mount
+    // that cannot be told (0) is taken to be the parent's.
+    const bool otherMount =
+        mountId != 0 && parent && parent->mountId_ != 0 && mountId != parent->mountId_;
+    if (parent && (device != parent->device_ || otherMount)) {
         ::close(fd);
         result = TOpenResult::OtherDevice;
         return {};
@@ -119,8 +130,9 @@ TDirectoryReader TDirectoryReader::Adopt(int fd, const dev_t* device, TOpenResul
     result = TOpenResult::Opened;
     TDirectoryReader reader;
     reader.fd_ = fd;
-    reader.device_ = status.st_dev;
-    reader.inode_ = status.st_ino;
+    reader.device_ = device;
+    reader.inode_ = status.stx_ino;
+    reader.mountId_ = mountId;
     return reader;
 }
 
@@ -145,9 +157,10 @@ TDirectoryReader TDirectoryReader::OpenChild(const std::string& name, TOpenResul
         result = FailureOf(error, error == ENOENT);
         return Unopened(error);
     }
-    // Checked again on the open directory: the entry may have been replaced
-    // by a mount since it was listed.
-    return Adopt(fd, &device_, result);
+    // A mount point is known by the open directory: a bind mount has the
+    // device of its parent, and any entry may have become a mount since it
+    // was listed.
+    return Adopt(fd, this, result);
 }
 
 TDirectoryReader TDirectoryReader::OpenParent(std::uint64_t device, std::uint64_t inode,

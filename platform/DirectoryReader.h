@@ -36,7 +36,8 @@ struct TDirectoryListing {
     std::vector<TSparseFile> SparseFiles;
     std::vector<TLinkedFile> LinkedFiles;
     // Subdirectories on the same file system, in reading order. A mount point
-    // inside the tree is a drive of its own and is left out.
+    // inside the tree is a drive of its own and is left out; a bind mount of
+    // the same file system is known only when it is opened (OpenChild).
     std::vector<std::string> Subdirectories;
     // Those of them whose own listing is large (by the size the file system
     // gives the directory), for a reader that wants to start them early.
@@ -87,7 +88,8 @@ public:
     static TDirectoryReader Open(const std::string& linuxPath, TOpenResult& result);
 
     // A subdirectory of this one by name. A symbolic link is never followed,
-    // and a directory on another file system is not opened (OtherDevice).
+    // and a mount point is not opened (OtherDevice): a directory on another
+    // file system, or on another mount of this one (a bind mount).
     TDirectoryReader OpenChild(const std::string& name, TOpenResult& result) const;
 
     // The directory above this one, when it is still the directory of
@@ -122,9 +124,9 @@ public:
     EInOutError OutOfDescriptors(const std::string& name) const;
 
 private:
-    // Takes the descriptor when it is a directory on `device` (any device
-    // when none is given); closes it otherwise.
-    static TDirectoryReader Adopt(int fd, const dev_t* device, TOpenResult& result);
+    // Takes the descriptor when it is a directory on the device and the mount
+    // of `parent` (any when none is given); closes it otherwise.
+    static TDirectoryReader Adopt(int fd, const TDirectoryReader* parent, TOpenResult& result);
     // A reader that is not open, remembering why.
     static TDirectoryReader Unopened(int error);
     void NoteError(int error) const;
@@ -134,6 +136,7 @@ private:
     int fd_ = -1;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    std::uint64_t mountId_ = 0;
     // Set by the thread that lists the directory.
     mutable int error_ = 0;
 };

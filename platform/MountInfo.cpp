@@ -1,5 +1,7 @@
 #include "platform/MountInfo.h"
 
+#include <charconv>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -78,6 +80,11 @@ std::optional<MountEntry> ParseMountInfoLine(std::string_view line) {
         return std::nullopt;
     }
     MountEntry entry;
+    const auto [end, error] =
+        std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), entry.id);
+    if (error != std::errc()) {
+        return std::nullopt; // beyond 64 bits
+    }
     entry.device = std::string(fields[2]);
     entry.root = UnescapeMountField(fields[3]);
     entry.mountPoint = UnescapeMountField(fields[4]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +10,9 @@
 // Paths and the source come with the kernel's octal escapes ("\040" for a blank)
 // undone, so they hold the name's own bytes.
 struct MountEntry {
-    std::string device; // "major:minor"
-    std::string root;   // the subtree of the file system that is mounted
+    std::uint64_t id = 0; // the mount's own number, as statx gives it
+    std::string device;   // "major:minor"
+    std::string root;     // the subtree of the file system that is mounted
     std::string mountPoint;
     std::string fsType;
     std::string source;

@@ -17,13 +17,28 @@ fixture="$(mktemp -d)"
 trap 'rm -rf "$fixture"' EXIT
 
 unshare -m --propagation private bash -euo pipefail -c '
-    fixture="$1"; binaries="$2"
+    fixture="$1"; binaries="$2"; scan="$3"
     mkdir -p "$fixture/tree/sub" "$fixture/tree/mnt" "$fixture/readonly"
     printf "four" > "$fixture/tree/file"
     mount -t tmpfs tmpfs "$fixture/tree/mnt"
     printf "hidden below the mount point" > "$fixture/tree/mnt/inner"
     mount -t tmpfs -o ro tmpfs "$fixture/readonly"
+    # Bind mounts of the same file system: the folder into itself, and a
+    # sibling onto another folder. Each would count its files twice.
+    mkdir -p "$fixture/binds/self" "$fixture/binds/sub" "$fixture/binds/copy"
+    printf "twelve bytes" > "$fixture/binds/data"
+    printf "sub" > "$fixture/binds/sub/f"
+    mount --bind "$fixture/binds" "$fixture/binds/self"
+    mount --bind "$fixture/binds/sub" "$fixture/binds/copy"
     export ROOTLINE_MOUNT_FIXTURE="$fixture"
+    printf "%s\t15\t1024\r\n\tsub\t3\t512\r\n" "$fixture/binds" > "$fixture/expected"
+    for threads in 1 4; do
+        "$scan" --bytes --cluster 512 --threads "$threads" "$fixture/binds" > "$fixture/lines"
+        if ! cmp -s "$fixture/expected" "$fixture/lines"; then
+            echo "bind mounts read with --threads $threads:"; cat "$fixture/lines"
+            exit 1
+        fi
+    done
     for program in test_platform test_tree_read test_app; do
         output="$("$binaries/$program" --gtest_filter="*Mounts*" 2>&1)" || { echo "$output"; exit 1; }
         echo "$output"
@@ -33,4 +48,4 @@ unshare -m --propagation private bash -euo pipefail -c '
             exit 1
         fi
     done
-' mounts "$fixture" "$binaries"
+' mounts "$fixture" "$binaries" "${ROOTLINE_BINARY_DIR}/rootline-scan"

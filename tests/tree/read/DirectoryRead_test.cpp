@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -341,6 +342,30 @@ TEST_P(DirectoryRead, AMountPointInsideTheTreeIsNotRead) {
     ASSERT_EQ(result, 0);
     EXPECT_EQ(tree.NodeCount(), 1);
     EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{2048, 100, 2048, 100}));
+}
+
+// A bind mount has the device of the folder it is in: the folder bound into
+// itself, and a sibling bound onto another folder, would each count twice.
+TEST_P(DirectoryRead, ABindMountInsideTheTreeIsNotRead) {
+    if (!PrivateMountNamespace()) {
+        GTEST_SKIP() << "needs root for a private mount namespace";
+    }
+    for (const char* folder : {"self", "sub", "copy"}) {
+        temp.Directory(folder);
+    }
+    temp.File("data", 12);
+    temp.File("sub/f", 3);
+    ASSERT_EQ(::mount(temp.Root().c_str(), temp.Path("self").c_str(), nullptr, MS_BIND, nullptr),
+              0);
+    ASSERT_EQ(
+        ::mount(temp.Path("sub").c_str(), temp.Path("copy").c_str(), nullptr, MS_BIND, nullptr), 0);
+    const std::int16_t result = ReadTemp(512);
+    ::umount(temp.Path("copy").c_str());
+    ::umount(temp.Path("self").c_str());
+    ASSERT_EQ(result, 0);
+    TOutlineNode* top = tree.NodeAt(1);
+    EXPECT_EQ(ChildNames(top), std::vector<std::string>{"sub"});
+    EXPECT_EQ(SizesOf(top), (TSizes{512, 12, 1024, 15}));
 }
 
 // The walk of one thread opens a listed subdirectory only after the pump that
