@@ -48,10 +48,10 @@ void TCustGrid::SetFixedCols(int value) {
         return;
     }
     if (value < 0) {
-        InvalidOp(SIndexOutOfRange);
+        ThrowGridError(SIndexOutOfRange);
     }
     if (value >= ColCount_) {
-        InvalidOp(SFixedColTooBig);
+        ThrowGridError(SFixedColTooBig);
     }
     FixedCols_ = value;
     Initialize();
@@ -63,10 +63,10 @@ void TCustGrid::SetFixedRows(int value) {
         return;
     }
     if (value < 0) {
-        InvalidOp(SIndexOutOfRange);
+        ThrowGridError(SIndexOutOfRange);
     }
     if (value >= RowCount_) {
-        InvalidOp(SFixedRowTooBig);
+        ThrowGridError(SFixedRowTooBig);
     }
     FixedRows_ = value;
     Initialize();
@@ -88,22 +88,16 @@ void TCustGrid::SetDefaultRowHeight(int value) {
 }
 
 int TCustGrid::ColWidths(std::int32_t index) const {
-    if (ColWidths_.Exists() && index >= 0 && index < ColCount_ && index < ColWidths_.Count()) {
-        return ColWidths_[index];
-    }
-    return DefaultColWidth_;
+    return Columns().Size(index);
 }
 
 int TCustGrid::RowHeights(std::int32_t index) const {
-    if (RowHeights_.Exists() && index >= 0 && index < RowCount_ && index < RowHeights_.Count()) {
-        return RowHeights_[index];
-    }
-    return DefaultRowHeight_;
+    return Rows().Size(index);
 }
 
 void TCustGrid::SetColWidths(std::int32_t index, int value) {
     if (!TExtents::Fits(value)) {
-        InvalidOp(SCellSizeOutOfRange);
+        ThrowGridError(SCellSizeOutOfRange);
     }
     if (!ColWidths_.Exists()) {
         UpdateExtents(ColWidths_, ColCount_, DefaultColWidth_);
@@ -111,7 +105,7 @@ void TCustGrid::SetColWidths(std::int32_t index, int value) {
         UpdateExtents(TabStops_, ColCount_, 1);
     }
     if (index < 0 || index >= ColCount_ || index >= ColWidths_.Count()) {
-        InvalidOp(SIndexOutOfRange);
+        ThrowGridError(SIndexOutOfRange);
     }
     Invalidate();
     ColWidths_.Set(index, static_cast<std::int16_t>(value));
@@ -120,13 +114,13 @@ void TCustGrid::SetColWidths(std::int32_t index, int value) {
 
 void TCustGrid::SetRowHeights(std::int32_t index, int value) {
     if (!TExtents::Fits(value)) {
-        InvalidOp(SCellSizeOutOfRange);
+        ThrowGridError(SCellSizeOutOfRange);
     }
     if (!RowHeights_.Exists()) {
         UpdateExtents(RowHeights_, RowCount_, DefaultRowHeight_);
     }
     if (index < 0 || index >= RowCount_ || index >= RowHeights_.Count()) {
-        InvalidOp(SIndexOutOfRange);
+        ThrowGridError(SIndexOutOfRange);
     }
     Invalidate();
     RowHeights_.Set(index, static_cast<std::int16_t>(value));
@@ -289,7 +283,7 @@ void TCustGrid::AdjustSize(std::int32_t index, std::int32_t amount, bool rows) {
     }
     const std::int32_t count = rows ? RowCount_ : ColCount_;
     if (static_cast<long>(count) + amount < index) {
-        InvalidOp(STooManyDeleted);
+        ThrowGridError(STooManyDeleted);
     }
     const std::int32_t oldColCount = ColCount_;
     const std::int32_t oldRowCount = RowCount_;
@@ -322,20 +316,24 @@ void TCustGrid::AdjustSize(std::int32_t index, std::int32_t amount, bool rows) {
     }
 }
 
-std::vector<int> TCustGrid::ColWidthsList() const {
-    std::vector<int> list;
-    for (std::int32_t i = 0; i < ColCount_; ++i) {
-        list.push_back(ColWidths(i));
+namespace {
+
+std::vector<int> SizesOf(const TAxis& axis) {
+    std::vector<int> sizes;
+    for (std::int32_t i = 0; i < axis.Count; ++i) {
+        sizes.push_back(axis.Size(i));
     }
-    return list;
+    return sizes;
+}
+
+} // namespace
+
+std::vector<int> TCustGrid::ColWidthsList() const {
+    return SizesOf(Columns());
 }
 
 std::vector<int> TCustGrid::RowHeightsList() const {
-    std::vector<int> list;
-    for (std::int32_t i = 0; i < RowCount_; ++i) {
-        list.push_back(RowHeights(i));
-    }
-    return list;
+    return SizesOf(Rows());
 }
 
 void TCustGrid::ReadColWidths(const std::vector<int>& widths) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/Extents.h"
+#include "grid/GridAxis.h"
 #include "grid/GridError.h"
 #include "grid/GridTypes.h"
 #include "platform/Filer.h"
@@ -197,6 +198,21 @@ protected:
     TPoint HitTest;
 
 private:
+    // The axes as the geometry walks them; with a draw info, with its line
+    // width, fixed boundary and extent on that axis.
+    TAxis Columns() const;
+    TAxis Rows() const;
+    TAxis Columns(const TGridDrawInfo& info) const;
+    TAxis Rows(const TGridDrawInfo& info) const;
+
+    // A boundary under a point that may be dragged, and where it is.
+    struct TSizingState {
+        TGridState State = gsNormal;
+        std::int32_t Index = -1;
+        int Pos = 0;
+        int Ofs = 0; // the point's distance before the boundary
+    };
+
     struct TKeyTarget;
     void CtrlKeyTarget(std::uint16_t code, const TGridDrawInfo& info, TKeyTarget& target) const;
     void PlainKeyTarget(std::uint16_t code, TShiftState& shift, const TGridDrawInfo& info,
@@ -205,12 +221,16 @@ private:
     void ChangeSize(std::int32_t newColCount, std::int32_t newRowCount);
     void UpdateCountsAndCurrent();
     void Initialize();
-    void DrawCells(std::int32_t col0, std::int32_t row0, int startX, int startY, int stopX,
-                   int stopY, TColor color, TGridDrawState extra);
+    void DrawCells(const TGridDrawInfo& info, TColor color, TGridDrawState extra);
+    void PaintCell(std::int32_t col, std::int32_t row, const TRect& rect, TColor color,
+                   TGridDrawState state, bool focused);
     void PaintUncoveredAreas(const TGridDrawInfo& info);
     void DrawMoveAndSizingLines(const TGridDrawInfo& info);
-    TGridState CalcSizingState(int x, int y, std::int32_t& index, int& sizingPos, int& sizingOfs,
-                               TGridDrawInfo& info) const;
+    TSizingState CalcSizingState(int x, int y, const TGridDrawInfo& info) const;
+    bool StartSizing(int x, int y, const TGridDrawInfo& info);
+    bool StartMoving(const TGridCoord& cell);
+    void DragSizingLine(int x, int y, const TGridDrawInfo& info);
+    void DragMoveLine(int x, int y);
     void ToggleSizingLine(const TGridDrawInfo& info);
     void ToggleMoveLine();
     TRect SizingLineRect(const TGridDrawInfo& info) const;
@@ -223,6 +243,7 @@ private:
     void FinishSizing();
     void FinishMoving();
     void LoadEditor();
+    void StampClickTime();
 
     TGridCoord Anchor_{1, 1};
     TBorderStyle BorderStyle_ = bsSingle;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <exception>
 
 void TCustGrid::SetEditorMode(bool value) {
     if (value) {
@@ -73,15 +74,17 @@ void TCustGrid::HideEdit() {
     if (InplaceEdit == nullptr) {
         return;
     }
+    std::exception_ptr failure;
     try {
         UpdateText();
     } catch (...) {
-        InplaceCol_ = InplaceRow_ = -1;
-        InplaceEdit->Hide();
-        throw;
+        failure = std::current_exception();
     }
     InplaceCol_ = InplaceRow_ = -1;
     InplaceEdit->Hide();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 void TCustGrid::UpdateText() {

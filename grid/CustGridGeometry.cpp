@@ -1,167 +1,65 @@
 // The geometry of the grid: where cells are on screen and which cell lies
-// under a point. Each computation works on one axis at a time; columns and
-// rows follow the same rules.
+// under a point. Each computation works on one axis at a time (grid/GridAxis)
+// and the draw info holds the results of both.
 #include "grid/CustGrid.h"
 
 #include <algorithm>
-#include <functional>
+#include <optional>
 
-namespace {
-
-// One axis of the grid as the geometry sees it.
-struct TAxis {
-    std::int32_t Count;
-    std::int32_t FixedCount;
-    std::int32_t First; // first visible scrolling index
-    int LineWidth;
-    std::function<int(std::int32_t)> Size;
-};
-
-int FixedBoundary(const TAxis& axis) {
-    int boundary = 0;
-    for (std::int32_t i = 0; i < axis.FixedCount; ++i) {
-        boundary += axis.Size(i) + axis.LineWidth;
-    }
-    return boundary;
+TAxis TCustGrid::Columns() const {
+    TAxis axis;
+    axis.Count = ColCount_;
+    axis.FixedCount = FixedCols_;
+    axis.First = TopLeft_.X;
+    axis.OwnSizes = ColWidths_.Data();
+    axis.OwnCount = std::min(ColCount_, ColWidths_.Count());
+    axis.DefaultSize = DefaultColWidth_;
+    return axis;
 }
 
-struct TAxisExtent {
-    int GridBoundary;
-    std::int32_t LastFullVisible;
-    int FullVisBoundary;
-};
-
-// A cell counts as fully visible when its far edge, not counting its own
-// line gap, lies inside the extent.
-TAxisExtent VisibleExtent(const TAxis& axis, int fixedBoundary, int extent) {
-    TAxisExtent result{fixedBoundary, axis.First, fixedBoundary};
-    for (std::int32_t i = axis.First; i < axis.Count; ++i) {
-        result.GridBoundary += axis.Size(i) + axis.LineWidth;
-        if (result.GridBoundary > extent + axis.LineWidth) {
-            result.GridBoundary = extent;
-            break;
-        }
-        result.LastFullVisible = i;
-        result.FullVisBoundary = result.GridBoundary;
-    }
-    return result;
+TAxis TCustGrid::Rows() const {
+    TAxis axis;
+    axis.Count = RowCount_;
+    axis.FixedCount = FixedRows_;
+    axis.First = TopLeft_.Y;
+    axis.OwnSizes = RowHeights_.Data();
+    axis.OwnCount = std::min(RowCount_, RowHeights_.Count());
+    axis.DefaultSize = DefaultRowHeight_;
+    return axis;
 }
 
-// The smallest first index that still shows the cell at coord completely.
-std::int32_t MaxFirst(const TAxis& axis, std::int32_t coord, int extent, int fixedBoundary) {
-    int line = extent + axis.LineWidth;
-    std::int32_t result = coord;
-    for (std::int32_t i = coord; i >= axis.FixedCount; --i) {
-        line -= axis.Size(i) + axis.LineWidth;
-        if (line < fixedBoundary) {
-            break;
-        }
-        result = i;
-    }
-    return result;
+TAxis TCustGrid::Columns(const TGridDrawInfo& info) const {
+    TAxis axis = Columns();
+    axis.LineWidth = info.HorzLineWidth;
+    axis.FixedBoundary = info.HorzFixedBoundary;
+    axis.Extent = info.HorzGridExtent;
+    return axis;
 }
 
-// The cell under a pixel; beyond the last cell, the last one; -1 when there
-// is nothing to scan.
-std::int32_t CoordFromPixel(const TAxis& axis, int pos, int fixedBoundary) {
-    std::int32_t first = axis.First, end = axis.Count;
-    int line = fixedBoundary;
-    if (pos < fixedBoundary) {
-        first = 0;
-        end = axis.FixedCount;
-        line = 0;
-    }
-    std::int32_t result = -1;
-    for (std::int32_t i = first; i < end; ++i) {
-        result = i;
-        line += axis.Size(i) + axis.LineWidth;
-        if (pos < line) {
-            break;
-        }
-    }
-    return result;
+TAxis TCustGrid::Rows(const TGridDrawInfo& info) const {
+    TAxis axis = Rows();
+    axis.LineWidth = info.VertLineWidth;
+    axis.FixedBoundary = info.VertFixedBoundary;
+    axis.Extent = info.VertGridExtent;
+    return axis;
 }
-
-// Where a cell starts on screen; 0 when it is scrolled out or starts beyond
-// the extent.
-int Position(const TAxis& axis, std::int32_t c, int fixedBoundary, int extent) {
-    if (c >= axis.FixedCount && c < axis.First) {
-        return 0;
-    }
-    std::int32_t from = 0;
-    int sum = 0;
-    if (c >= axis.FixedCount) {
-        from = axis.First;
-        sum = fixedBoundary;
-    }
-    for (std::int32_t i = from; i < c; ++i) {
-        sum += axis.Size(i) + axis.LineWidth;
-        if (sum > extent) {
-            return 0;
-        }
-    }
-    return sum;
-}
-
-// The screen span of the cells low..high on one axis; false when none of
-// them is on screen.
-bool ScreenSpan(const TAxis& axis, std::int32_t low, std::int32_t high, std::int32_t lastFull,
-                int fixedBoundary, int extent, bool includeLine, int& start, int& end) {
-    if (low >= axis.FixedCount && low < axis.First) {
-        if (high < axis.First) {
-            return false;
-        }
-        low = axis.First;
-    }
-    if (high > lastFull) {
-        high = lastFull;
-        if (high < axis.Count - 1) {
-            ++high;
-            if (Position(axis, high, fixedBoundary, extent) == 0) {
-                --high;
-            }
-        }
-    }
-    start = Position(axis, low, fixedBoundary, extent);
-    const int highPosition = Position(axis, high, fixedBoundary, extent);
-    end = highPosition != 0 ? highPosition + axis.Size(high) : start + axis.Size(low);
-    end = std::min(end, extent);
-    if (includeLine) {
-        end += axis.LineWidth;
-    }
-    return true;
-}
-
-TAxis Columns(const TCustGrid& grid, int lineWidth) {
-    return {grid.ColCount(), grid.FixedCols(), grid.LeftCol(), lineWidth,
-            [&grid](std::int32_t i) { return grid.ColWidths(i); }};
-}
-
-TAxis Rows(const TCustGrid& grid, int lineWidth) {
-    return {grid.RowCount(), grid.FixedRows(), grid.TopRow(), lineWidth,
-            [&grid](std::int32_t i) { return grid.RowHeights(i); }};
-}
-
-} // namespace
 
 void TCustGrid::CalcFixedInfo(TGridDrawInfo& info) const {
     info.HorzLineWidth = (Options_ & (goFixedVertLine | goVertLine)) ? GridLineWidth_ : 0;
     info.VertLineWidth = (Options_ & (goFixedHorzLine | goHorzLine)) ? GridLineWidth_ : 0;
-    info.HorzFixedBoundary = FixedBoundary(Columns(*this, info.HorzLineWidth));
-    info.VertFixedBoundary = FixedBoundary(Rows(*this, info.VertLineWidth));
+    info.HorzFixedBoundary = FixedBoundary(Columns(info));
+    info.VertFixedBoundary = FixedBoundary(Rows(info));
 }
 
 void TCustGrid::CalcDrawInfoXY(TGridDrawInfo& info, int width, int height) const {
     CalcFixedInfo(info);
     info.VertGridExtent = height;
     info.HorzGridExtent = width;
-    const TAxisExtent cols =
-        VisibleExtent(Columns(*this, info.HorzLineWidth), info.HorzFixedBoundary, width);
+    const TAxisExtent cols = VisibleExtent(Columns(info));
     info.HorzGridBoundary = cols.GridBoundary;
     info.LastFullVisibleCol = cols.LastFullVisible;
     info.HorzFullVisBoundary = cols.FullVisBoundary;
-    const TAxisExtent rows =
-        VisibleExtent(Rows(*this, info.VertLineWidth), info.VertFixedBoundary, height);
+    const TAxisExtent rows = VisibleExtent(Rows(info));
     info.VertGridBoundary = rows.GridBoundary;
     info.LastFullVisibleRow = rows.LastFullVisible;
     info.VertFullVisBoundary = rows.FullVisBoundary;
@@ -172,15 +70,11 @@ void TCustGrid::CalcDrawInfo(TGridDrawInfo& info) const {
 }
 
 TGridCoord TCustGrid::CalcMaxTopLeft(const TGridCoord& coord, const TGridDrawInfo& info) const {
-    return {MaxFirst(Columns(*this, info.HorzLineWidth), coord.X, info.HorzGridExtent,
-                     info.HorzFixedBoundary),
-            MaxFirst(Rows(*this, info.VertLineWidth), coord.Y, info.VertGridExtent,
-                     info.VertFixedBoundary)};
+    return {MaxFirst(Columns(info), coord.X), MaxFirst(Rows(info), coord.Y)};
 }
 
 TGridCoord TCustGrid::CalcCoordFromPoint(int x, int y, const TGridDrawInfo& info) const {
-    TGridCoord result{CoordFromPixel(Columns(*this, info.HorzLineWidth), x, info.HorzFixedBoundary),
-                      CoordFromPixel(Rows(*this, info.VertLineWidth), y, info.VertFixedBoundary)};
+    TGridCoord result{CoordFromPixel(Columns(info), x), CoordFromPixel(Rows(info), y)};
     if (result.Y == -1) {
         result.X = -1;
     } else if (result.X == -1) {
@@ -204,16 +98,15 @@ TRect TCustGrid::GridRectToScreenRect(TGridRect rect, bool includeLine) const {
     if (info.LastFullVisibleCol + 1 < rect.Left || info.LastFullVisibleRow + 1 < rect.Top) {
         return {};
     }
-    TRect screen;
-    if (!ScreenSpan(Columns(*this, info.HorzLineWidth), rect.Left, rect.Right,
-                    info.LastFullVisibleCol, info.HorzFixedBoundary, info.HorzGridExtent,
-                    includeLine, screen.Left, screen.Right) ||
-        !ScreenSpan(Rows(*this, info.VertLineWidth), rect.Top, rect.Bottom, info.LastFullVisibleRow,
-                    info.VertFixedBoundary, info.VertGridExtent, includeLine, screen.Top,
-                    screen.Bottom)) {
+    const std::optional<TScreenSpan> cols =
+        ScreenSpan(Columns(info), rect.Left, rect.Right, info.LastFullVisibleCol, includeLine);
+    const std::optional<TScreenSpan> rows =
+        cols ? ScreenSpan(Rows(info), rect.Top, rect.Bottom, info.LastFullVisibleRow, includeLine)
+             : std::nullopt;
+    if (!rows) {
         return {};
     }
-    return screen;
+    return {cols->Start, rows->Start, cols->End, rows->End};
 }
 
 TRect TCustGrid::BoxRect(std::int32_t left, std::int32_t top, std::int32_t right,

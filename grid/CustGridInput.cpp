@@ -1,4 +1,5 @@
-// Keys, characters, the mouse, the selection timer, focus and size.
+// Keys, characters, the mouse, the selection timer, the cursor, focus and
+// size. Sizing and moving rows and columns are in CustGridSizing.
 #include "grid/CustGrid.h"
 #include "grid/InplaceEdit.h"
 
@@ -191,23 +192,15 @@ void TCustGrid::HandleMouseDown(TMouseButton button, TShiftState shift, int x, i
             return;
         }
     }
-    if (button == mbLeft && InplaceEdit != nullptr) {
-        InplaceEdit->ClickTime = QDateTime::currentMSecsSinceEpoch();
+    if (button == mbLeft) {
+        StampClickTime();
     }
     if (button == mbLeft && (shift & ssDouble)) {
         HandleDoubleClick();
     } else if (button == mbLeft) {
         TGridDrawInfo info;
         CalcDrawInfo(info);
-        std::int32_t index = -1;
-        int pos = 0, ofs = 0;
-        const TGridState sizing = CalcSizingState(x, y, index, pos, ofs, info);
-        if (sizing != gsNormal) {
-            GridState_ = sizing;
-            SizingIndex = index;
-            SizingPos = pos;
-            SizingOfs = ofs;
-            ToggleSizingLine(info);
+        if (StartSizing(x, y, info)) {
             return;
         }
         const TGridCoord cell = CalcCoordFromPoint(x, y, info);
@@ -221,9 +214,7 @@ void TCustGrid::HandleMouseDown(TMouseButton button, TShiftState shift, int x, i
                 }
                 // An editor this press created counts it too, so that the
                 // very first double click on a cell reaches the editor.
-                if (InplaceEdit != nullptr) {
-                    InplaceEdit->ClickTime = QDateTime::currentMSecsSinceEpoch();
-                }
+                StampClickTime();
                 HandleClick();
             } else {
                 GridState_ = gsSelecting;
@@ -234,18 +225,8 @@ void TCustGrid::HandleMouseDown(TMouseButton button, TShiftState shift, int x, i
                     MoveCurrent(cell.X, cell.Y, true);
                 }
             }
-        } else if ((Options_ & goRowMoving) && cell.X >= 0 && cell.X < FixedCols_ &&
-                   cell.Y >= FixedRows_) {
-            GridState_ = gsRowMoving;
-            MoveIndex = MovePos = cell.Y;
-            Update();
-            ToggleMoveLine();
-        } else if ((Options_ & goColMoving) && cell.Y >= 0 && cell.Y < FixedRows_ &&
-                   cell.X >= FixedCols_) {
-            GridState_ = gsColMoving;
-            MoveIndex = MovePos = cell.X;
-            Update();
-            ToggleMoveLine();
+        } else {
+            StartMoving(cell);
         }
     }
     try {
@@ -255,6 +236,13 @@ void TCustGrid::HandleMouseDown(TMouseButton button, TShiftState shift, int x, i
             ToggleMoveLine();
         }
         throw;
+    }
+}
+
+// The editor tells a double click from the time of the press on the grid.
+void TCustGrid::StampClickTime() {
+    if (InplaceEdit != nullptr) {
+        InplaceEdit->ClickTime = QDateTime::currentMSecsSinceEpoch();
     }
 }
 
@@ -273,23 +261,12 @@ void TCustGrid::HandleMouseMove(TShiftState shift, int x, int y) {
     }
     case gsRowSizing:
     case gsColSizing:
-        ToggleSizingLine(info);
-        SizingPos = (GridState_ == gsRowSizing ? y : x) + SizingOfs;
-        ToggleSizingLine(info);
+        DragSizingLine(x, y, info);
         break;
     case gsRowMoving:
-    case gsColMoving: {
-        const TGridCoord cell = MouseCoord(std::clamp(x, 0, std::max(0, ClientWidth() - 1)),
-                                           std::clamp(y, 0, std::max(0, ClientHeight() - 1)));
-        const bool rows = GridState_ == gsRowMoving;
-        const std::int32_t m = rows ? cell.Y : cell.X;
-        if (m != MovePos && m >= (rows ? FixedRows_ : FixedCols_)) {
-            ToggleMoveLine();
-            MovePos = m;
-            ToggleMoveLine();
-        }
+    case gsColMoving:
+        DragMoveLine(x, y);
         break;
-    }
     case gsNormal:
         break;
     }
@@ -324,63 +301,6 @@ void TCustGrid::HandleMouseUp(TMouseButton button, TShiftState shift, int x, int
     }
     GridState_ = gsNormal;
     TCustomControl::HandleMouseUp(button, shift, x, y);
-}
-
-void TCustGrid::FinishSizing() {
-    TGridDrawInfo info;
-    CalcDrawInfo(info);
-    ToggleSizingLine(info);
-    const bool cols = GridState_ == gsColSizing;
-    int start = cols ? info.HorzFixedBoundary : info.VertFixedBoundary;
-    for (std::int32_t i = cols ? LeftCol() : TopRow(); i < SizingIndex; ++i) {
-        start += cols ? ColWidths(i) + info.HorzLineWidth : RowHeights(i) + info.VertLineWidth;
-    }
-    const int size = SizingPos - start;
-    if (size > 1) {
-        if (cols) {
-            SetColWidths(SizingIndex, size);
-        } else {
-            SetRowHeights(SizingIndex, size);
-        }
-    }
-}
-
-void TCustGrid::FinishMoving() {
-    ToggleMoveLine();
-    if (MoveIndex != MovePos) {
-        const std::int32_t low = std::min(MoveIndex, MovePos);
-        const std::int32_t high = std::max(MoveIndex, MovePos);
-        auto follow = [&](std::int32_t& v) {
-            if (v == MoveIndex) {
-                v = MovePos;
-            } else if (v >= low && v <= high) {
-                v += MovePos < MoveIndex ? 1 : -1;
-            }
-        };
-        if (GridState_ == gsColMoving) {
-            if (ColWidths_.Exists()) {
-                MoveExtent(ColWidths_, MoveIndex, MovePos);
-                MoveExtent(TabStops_, MoveIndex, MovePos);
-            }
-            follow(Current_.X);
-            follow(Anchor_.X);
-            follow(InplaceCol_);
-            ColumnMoved(MoveIndex, MovePos);
-            ColWidthsChanged();
-        } else {
-            if (RowHeights_.Exists()) {
-                MoveExtent(RowHeights_, MoveIndex, MovePos);
-                RowHeightsChanged();
-            }
-            follow(Current_.Y);
-            follow(Anchor_.Y);
-            follow(InplaceRow_);
-            RowMoved(MoveIndex, MovePos);
-        }
-        // The cells changed places.
-        Invalidate();
-    }
-    UpdateEdit();
 }
 
 void TCustGrid::HandleTimer(int id) {
@@ -425,67 +345,13 @@ void TCustGrid::TimedScroll(TGridScrollDirection directions) {
     }
 }
 
-// Whether a point lies on a boundary that may be dragged: one in the fixed
-// row (column widths) or in the fixed column (row heights).
-TGridState TCustGrid::CalcSizingState(int x, int y, std::int32_t& index, int& sizingPos,
-                                      int& sizingOfs, TGridDrawInfo& info) const {
-    index = -1;
-    if (!(Options_ & (goColSizing | goRowSizing))) {
-        return gsNormal;
-    }
-    info.HorzGridExtent = ClientWidth();
-    info.VertGridExtent = ClientHeight();
-    const bool cols =
-        x > info.HorzFixedBoundary && (Options_ & goColSizing) && y < info.VertFixedBoundary;
-    const bool rows = !cols && y > info.VertFixedBoundary && (Options_ & goRowSizing) &&
-                      x < info.HorzFixedBoundary;
-    if (!cols && !rows) {
-        return gsNormal;
-    }
-    const int lineWidth = cols ? info.HorzLineWidth : info.VertLineWidth;
-    const int extent = cols ? ClientWidth() : ClientHeight();
-    const int point = cols ? x : y;
-    const TGridState state = cols ? gsColSizing : gsRowSizing;
-    int range = lineWidth, back = 0;
-    if (range < 7) {
-        range = 7;
-        back = (7 - lineWidth) / 2;
-    }
-    int line = cols ? info.HorzFixedBoundary : info.VertFixedBoundary;
-    std::int32_t examined = -1;
-    const std::int32_t count = cols ? ColCount_ : RowCount_;
-    for (std::int32_t i = cols ? LeftCol() : TopRow(); i < count; ++i) {
-        examined = i;
-        line += cols ? ColWidths(i) : RowHeights(i);
-        if (line > extent) {
-            break;
-        }
-        if (line - back <= point && point <= line - back + range) {
-            index = i;
-            sizingPos = line;
-            sizingOfs = line - point;
-            return state;
-        }
-        line += lineWidth;
-    }
-    if (cols && examined >= 0 && extent - back <= point && point <= extent) {
-        index = examined;
-        sizingPos = extent;
-        sizingOfs = extent - point;
-        return state;
-    }
-    return gsNormal;
-}
-
 TCursor TCustGrid::CursorAt(int x, int y) {
     HitTest = {x, y};
     TGridState state = GridState_;
     if (state == gsNormal) {
         TGridDrawInfo info;
         CalcDrawInfo(info);
-        std::int32_t index = -1;
-        int pos = 0, ofs = 0;
-        state = CalcSizingState(x, y, index, pos, ofs, info);
+        state = CalcSizingState(x, y, info).State;
     }
     if (state == gsRowSizing) {
         return crVSplit;

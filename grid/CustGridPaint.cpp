@@ -7,8 +7,7 @@
 void TCustGrid::Paint() {
     TGridDrawInfo info;
     CalcDrawInfo(info);
-    DrawCells(LeftCol(), TopRow(), info.HorzFixedBoundary - ColOffset_, info.VertFixedBoundary,
-              info.HorzGridBoundary, info.VertGridBoundary, Color(), 0);
+    DrawCells(info, Color(), 0);
     if ((Options_ & goRowSelect) && DefaultDrawing && Focused()) {
         const TGridRect selection = Selection();
         Canvas().DrawFocusRect(
@@ -38,39 +37,34 @@ void TCustGrid::PaintUncoveredAreas(const TGridDrawInfo& info) {
     canvas.FillRect({info.HorzGridBoundary, info.VertFixedBoundary, w, info.VertGridBoundary});
     canvas.Brush.Color = clBtnShadow;
     if (info.HorzLineWidth > 0) {
-        int x = info.HorzFixedBoundary - ColOffset_;
-        for (std::int32_t col = LeftCol(); col < ColCount_ && x < info.HorzGridBoundary; ++col) {
-            x += ColWidths(col);
-            canvas.FillRect(
-                {x, info.VertFixedBoundary, x + info.HorzLineWidth, info.VertGridBoundary});
-            x += info.HorzLineWidth;
-        }
+        ForEachLineGap(Columns(info), info.HorzFixedBoundary - ColOffset_, info.HorzGridBoundary,
+                       [&](int x) {
+                           canvas.FillRect({x, info.VertFixedBoundary, x + info.HorzLineWidth,
+                                            info.VertGridBoundary});
+                       });
     }
     if (info.VertLineWidth > 0) {
-        int y = info.VertFixedBoundary;
-        for (std::int32_t row = TopRow(); row < RowCount_ && y < info.VertGridBoundary; ++row) {
-            y += RowHeights(row);
+        ForEachLineGap(Rows(info), info.VertFixedBoundary, info.VertGridBoundary, [&](int y) {
             canvas.FillRect(
                 {info.HorzFixedBoundary, y, info.HorzGridBoundary, y + info.VertLineWidth});
-            y += info.VertLineWidth;
-        }
+        });
     }
 }
 
-// The loops stop on pixels: the boundaries already end at the last cell.
-void TCustGrid::DrawCells(std::int32_t col0, std::int32_t row0, int startX, int startY, int stopX,
-                          int stopY, TColor color, TGridDrawState extra) {
-    TCanvas& canvas = Canvas();
+// The cells from TopLeft, in rows and columns. The loops stop on pixels: the
+// boundaries already end at the last cell.
+void TCustGrid::DrawCells(const TGridDrawInfo& info, TColor color, TGridDrawState extra) {
+    const TCanvas& canvas = Canvas();
     const bool active = IsActiveControl();
     const TGridRect selection = Selection();
-    int y = startY;
-    for (std::int32_t row = row0; y < stopY && row < RowCount_; ++row) {
-        const int bottom = y + RowHeights(row);
-        int x = startX;
-        for (std::int32_t col = col0; x < stopX && col < ColCount_; ++col) {
-            const int right = x + ColWidths(col);
-            const TRect rect{x, y, right, bottom};
-            x = right + (Options_ & (goFixedVertLine | goVertLine) ? GridLineWidth_ : 0);
+    const TAxis cols = Columns(info), rows = Rows(info);
+    int y = info.VertFixedBoundary;
+    for (std::int32_t row = rows.First; y < info.VertGridBoundary && row < rows.Count; ++row) {
+        const int bottom = y + rows.Size(row);
+        int x = info.HorzFixedBoundary - ColOffset_;
+        for (std::int32_t col = cols.First; x < info.HorzGridBoundary && col < cols.Count; ++col) {
+            const TRect rect{x, y, x + cols.Size(col), bottom};
+            x = rect.Right + cols.LineWidth;
             if (!canvas.RectVisible(rect)) {
                 continue;
             }
@@ -82,32 +76,38 @@ void TCustGrid::DrawCells(std::int32_t col0, std::int32_t row0, int startX, int 
             if (selection.Contains(col, row)) {
                 state |= gdSelected;
             }
-            // The editor covers the current cell.
-            if (focused && (Options_ & goEditing) && EditorMode_) {
-                continue;
-            }
-            if (DefaultDrawing) {
-                canvas.Font = Font();
-                canvas.FontColor = FontColor();
-                canvas.Brush.Style = bsSolid;
-                const bool highlight =
-                    (state & gdSelected) &&
-                    (!focused || (Options_ & (goDrawFocusSelected | goRowSelect)));
-                if (highlight) {
-                    canvas.Brush.Color = clHighlight;
-                    canvas.FontColor = clHighlightText;
-                } else {
-                    canvas.Brush.Color = color;
-                }
-                canvas.FillRect(rect);
-            }
-            DrawCell(col, row, rect, state);
-            if (DefaultDrawing && focused && !(Options_ & goRowSelect) &&
-                !((Options_ & goEditing) && (Options_ & goAlwaysShowEditor))) {
-                canvas.DrawFocusRect(rect);
-            }
+            PaintCell(col, row, rect, color, state, focused);
         }
-        y = bottom + (Options_ & (goFixedHorzLine | goHorzLine) ? GridLineWidth_ : 0);
+        y = bottom + rows.LineWidth;
+    }
+}
+
+// One cell: the grid's own fill and focus frame around DrawCell.
+void TCustGrid::PaintCell(std::int32_t col, std::int32_t row, const TRect& rect, TColor color,
+                          TGridDrawState state, bool focused) {
+    // The editor covers the current cell.
+    if (focused && (Options_ & goEditing) && EditorMode_) {
+        return;
+    }
+    TCanvas& canvas = Canvas();
+    if (DefaultDrawing) {
+        canvas.Font = Font();
+        canvas.FontColor = FontColor();
+        canvas.Brush.Style = bsSolid;
+        const bool highlight =
+            (state & gdSelected) && (!focused || (Options_ & (goDrawFocusSelected | goRowSelect)));
+        if (highlight) {
+            canvas.Brush.Color = clHighlight;
+            canvas.FontColor = clHighlightText;
+        } else {
+            canvas.Brush.Color = color;
+        }
+        canvas.FillRect(rect);
+    }
+    DrawCell(col, row, rect, state);
+    if (DefaultDrawing && focused && !(Options_ & goRowSelect) &&
+        !((Options_ & goEditing) && (Options_ & goAlwaysShowEditor))) {
+        canvas.DrawFocusRect(rect);
     }
 }
 
@@ -147,66 +147,4 @@ void TCustGrid::HandleFontChange() {
 
 void TCustGrid::HandleCtl3DChange() {
     Invalidate();
-}
-
-// The sizing and move lines are inverted over the cells, so showing a line
-// twice in the same place would remove it; here each line has a shown state
-// and the paint loop inverts it over freshly painted cells.
-
-TRect TCustGrid::SizingLineRect(const TGridDrawInfo& info) const {
-    if (GridState_ == gsRowSizing) {
-        return {0, SizingPos, info.HorzGridBoundary, SizingPos + 1};
-    }
-    return {SizingPos, 0, SizingPos + 1, info.VertGridBoundary};
-}
-
-TRect TCustGrid::MoveLineRect() const {
-    const bool rows = GridState_ == gsRowMoving;
-    const TRect cell = rows ? CellRect(0, MovePos) : CellRect(MovePos, 0);
-    if (rows) {
-        const int y = MovePos > MoveIndex ? cell.Bottom : cell.Top;
-        return {0, y - 2, ClientWidth(), y + 3};
-    }
-    const int x = MovePos > MoveIndex ? cell.Right : cell.Left;
-    return {x - 2, 0, x + 3, ClientHeight()};
-}
-
-void TCustGrid::ToggleSizingLine(const TGridDrawInfo& info) {
-    SizingLine = !SizingLine;
-    InvalidateRect(SizingLineRect(info));
-}
-
-void TCustGrid::ToggleMoveLine() {
-    MoveLine = !MoveLine;
-    InvalidateRect(MoveLineRect());
-}
-
-void TCustGrid::DrawMoveAndSizingLines(const TGridDrawInfo& info) {
-    TCanvas& canvas = Canvas();
-    const TPen saved = canvas.Pen;
-    canvas.Pen.Mode = pmXor;
-    canvas.Pen.Style = psDot;
-    canvas.Pen.Color = clWhite;
-    if (SizingLine) {
-        const TRect line = SizingLineRect(info);
-        canvas.Pen.Width = 1;
-        canvas.MoveTo(line.Left, line.Top);
-        if (GridState_ == gsRowSizing) {
-            canvas.LineTo(line.Right, line.Top);
-        } else {
-            canvas.LineTo(line.Left, line.Bottom);
-        }
-    }
-    if (MoveLine) {
-        const TRect line = MoveLineRect();
-        canvas.Pen.Width = 5;
-        if (GridState_ == gsRowMoving) {
-            canvas.MoveTo(0, line.Top + 2);
-            canvas.LineTo(line.Right, line.Top + 2);
-        } else {
-            canvas.MoveTo(line.Left + 2, 0);
-            canvas.LineTo(line.Left + 2, line.Bottom);
-        }
-    }
-    canvas.Pen = saved;
 }

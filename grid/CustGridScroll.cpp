@@ -4,11 +4,43 @@
 #include "grid/InplaceEdit.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace {
 
 constexpr int ThumbRange = 32767;
+
+// Where a scroll bar notification takes the first visible index of an axis,
+// before it is kept inside the grid.
+std::int32_t ScrolledFirst(const TAxis& axis, int code, std::uint16_t thumb, bool tracking) {
+    const std::int32_t first = axis.First, low = axis.FixedCount;
+    const std::int32_t high = MaxFirst(axis, axis.Count - 1);
+    auto fromThumb = [&] {
+        return low +
+               static_cast<std::int32_t>(TCustGrid::LongMulDiv(thumb, high - low, ThumbRange));
+    };
+    switch (code) {
+    case scLineUp:
+        return first - 1;
+    case scLineDown:
+        return first + 1;
+    case scPageUp:
+        return first - std::max(1, first - MaxFirst(axis, first));
+    case scPageDown:
+        return first + std::max(1, VisibleExtent(axis).LastFullVisible - first);
+    case scThumbPosition:
+        return fromThumb();
+    case scThumbTrack:
+        return tracking ? fromThumb() : first;
+    case scTop:
+        return low;
+    case scBottom:
+        return high;
+    default:
+        return first;
+    }
+}
 
 } // namespace
 
@@ -21,7 +53,7 @@ std::uint32_t TCustGrid::LongMulDiv(std::uint32_t a, std::uint32_t b, std::uint3
 
 void TCustGrid::MoveCurrent(std::int32_t col, std::int32_t row, bool moveAnchor) {
     if (col < 0 || row < 0 || col >= ColCount_ || row >= RowCount_) {
-        InvalidOp(SIndexOutOfRange);
+        ThrowGridError(SIndexOutOfRange);
     }
     if (!SelectCell(col, row)) {
         return;
@@ -111,24 +143,10 @@ void TCustGrid::TopLeftMoved(const TGridCoord& oldTopLeft) {
     UpdateScrollPos();
     TGridDrawInfo info;
     CalcDrawInfo(info);
-    // The pixel distance between two first cells, none beyond the visible area.
-    auto shift = [](std::int32_t from, std::int32_t to, int lineWidth, int visible,
-                    auto&& size) -> std::optional<int> {
-        int sum = 0;
-        for (std::int32_t i = std::min(from, to); i < std::max(from, to); ++i) {
-            sum += size(i) + lineWidth;
-            if (sum > visible) {
-                return std::nullopt;
-            }
-        }
-        return to > from ? -sum : sum;
-    };
-    const std::optional<int> dx = shift(oldTopLeft.X, LeftCol(), info.HorzLineWidth,
-                                        info.HorzGridBoundary - info.HorzFixedBoundary,
-                                        [this](std::int32_t i) { return ColWidths(i); });
-    const std::optional<int> dy = dx ? shift(oldTopLeft.Y, TopRow(), info.VertLineWidth,
-                                             info.VertGridBoundary - info.VertFixedBoundary,
-                                             [this](std::int32_t i) { return RowHeights(i); })
+    const std::optional<int> dx = Shift(Columns(info), oldTopLeft.X, LeftCol(),
+                                        info.HorzGridBoundary - info.HorzFixedBoundary);
+    const std::optional<int> dy = dx ? Shift(Rows(info), oldTopLeft.Y, TopRow(),
+                                             info.VertGridBoundary - info.VertFixedBoundary)
                                      : std::nullopt;
     if (dx && dy) {
         ScrollData(*dx, *dy);
@@ -219,6 +237,7 @@ void TCustGrid::UpdateScrollRange() {
     const TScrollStyle oldScrollBars = ScrollBars_;
     // Showing or hiding a bar resizes the client area, which would come back here.
     ScrollBars_ = ssNone;
+    std::exception_ptr failure;
     try {
         if (HasHorzBar(oldScrollBars)) {
             SetHorzRange(width, height);
@@ -230,10 +249,12 @@ void TCustGrid::UpdateScrollRange() {
             SetHorzRange(ClientWidth(), ClientHeight());
         }
     } catch (...) {
-        ScrollBars_ = oldScrollBars;
-        throw;
+        failure = std::current_exception();
     }
     ScrollBars_ = oldScrollBars;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     if (HasHorzBar(ScrollBars_)) {
         LimitColOffset(ColCount_ == 1 ? MaxColOffset(ClientWidth()) : 0);
     }
@@ -255,45 +276,12 @@ void TCustGrid::ModifyScrollBar(TScrollBarKind bar, int code, int pos) {
     CalcDrawInfo(info);
     const TGridCoord max = CalcMaxTopLeft({ColCount_ - 1, RowCount_ - 1}, info);
     TGridCoord newTopLeft = TopLeft_;
-    const bool horz = bar == sbHorizontal;
-    std::int32_t& v = horz ? newTopLeft.X : newTopLeft.Y;
-    const std::int32_t low = horz ? FixedCols_ : FixedRows_;
-    const std::int32_t high = horz ? max.X : max.Y;
-    const std::uint32_t thumb = static_cast<std::uint32_t>(pos) & 0xFFFF;
-    auto fromThumb = [&] {
-        return low + static_cast<std::int32_t>(LongMulDiv(thumb, high - low, ThumbRange));
-    };
-    switch (code) {
-    case scLineUp:
-        v -= 1;
-        break;
-    case scLineDown:
-        v += 1;
-        break;
-    case scPageUp: {
-        const TGridCoord back = CalcMaxTopLeft(TopLeft_, info);
-        v -= std::max(1, v - (horz ? back.X : back.Y));
-        break;
-    }
-    case scPageDown:
-        v += std::max(1, (horz ? info.LastFullVisibleCol : info.LastFullVisibleRow) - v);
-        break;
-    case scThumbPosition:
-        v = fromThumb();
-        break;
-    case scThumbTrack:
-        if (Options_ & goThumbTracking) {
-            v = fromThumb();
-        }
-        break;
-    case scTop:
-        v = low;
-        break;
-    case scBottom:
-        v = high;
-        break;
-    default:
-        break;
+    const std::uint16_t thumb = static_cast<std::uint16_t>(pos);
+    const bool tracking = Options_ & goThumbTracking;
+    if (bar == sbHorizontal) {
+        newTopLeft.X = ScrolledFirst(Columns(info), code, thumb, tracking);
+    } else {
+        newTopLeft.Y = ScrolledFirst(Rows(info), code, thumb, tracking);
     }
     // Rows may scroll until the last row is the first one.
     if (newTopLeft.X < FixedCols_) {
@@ -313,7 +301,7 @@ void TCustGrid::ModifyScrollBar(TScrollBarKind bar, int code, int pos) {
 
 // The horizontal bar of a one-column grid moves the column by pixels.
 void TCustGrid::ModifyPixelScrollBar(int code, int pos) {
-    const int w = ColWidths(0), c = ClientWidth();
+    const int client = ClientWidth();
     Canvas().Font = Font();
     const int lineStep = Canvas().TextWidth("0");
     int offset = ColOffset_;
@@ -325,10 +313,10 @@ void TCustGrid::ModifyPixelScrollBar(int code, int pos) {
         offset += lineStep;
         break;
     case scPageUp:
-        offset -= c;
+        offset -= client;
         break;
     case scPageDown:
-        offset += c;
+        offset += client;
         break;
     case scThumbPosition:
         offset = pos;
@@ -342,12 +330,12 @@ void TCustGrid::ModifyPixelScrollBar(int code, int pos) {
         offset = 0;
         break;
     case scBottom:
-        offset = w - c;
+        offset = ColWidths(0) - client;
         break;
     default:
         break;
     }
-    offset = std::clamp(offset, 0, MaxColOffset(c));
+    offset = std::clamp(offset, 0, MaxColOffset(client));
     if (offset != ColOffset_) {
         const int oldOffset = ColOffset_;
         ColOffset_ = offset;

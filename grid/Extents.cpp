@@ -10,14 +10,14 @@ void ModifyExtents(TExtents& extents, int index, int amount, int defaultValue) {
     }
     const int oldCount = extents.Count();
     if (index < 0 || index > oldCount) {
-        InvalidOp(SIndexOutOfRange);
+        ThrowGridError(SIndexOutOfRange);
     }
     const long newCount = static_cast<long>(oldCount) + amount;
     if (newCount < 0) {
-        InvalidOp(STooManyDeleted);
+        ThrowGridError(STooManyDeleted);
     }
     if (newCount > TExtents::MaxExtentCount) {
-        InvalidOp(SGridTooLarge);
+        ThrowGridError(SGridTooLarge);
     }
     extents.Entries.resize(newCount, static_cast<std::int16_t>(defaultValue));
     if (newCount == 0) {
@@ -35,7 +35,7 @@ void MoveExtent(TExtents& extents, int from, int to) {
         return;
     }
     if (from < 0 || to < 0 || from >= extents.Count() || to >= extents.Count()) {
-        InvalidOp(SIndexOutOfRange);
+        ThrowGridError(SIndexOutOfRange);
     }
     auto& e = extents.Entries;
     if (from < to) {

@@ -16,6 +16,7 @@ public:
     bool Exists() const { return !Entries.empty(); }
     int Count() const { return static_cast<int>(Entries.size()); }
     std::int16_t operator[](int i) const { return Entries[i]; }
+    const std::int16_t* Data() const { return Entries.data(); }
     void Set(int i, std::int16_t value) { Entries[i] = value; }
     void Clear() { Entries.clear(); }
 

@@ -16,6 +16,6 @@ inline constexpr const char* SFixedColTooBig = "Fixed column count must be less 
 inline constexpr const char* SFixedRowTooBig = "Fixed row count must be less then row count";
 inline constexpr const char* SCellSizeOutOfRange = "Cell size out of range";
 
-[[noreturn]] inline void InvalidOp(const char* message) {
+[[noreturn]] inline void ThrowGridError(const char* message) {
     throw EInvalidGridOperation(message);
 }
