@@ -42,6 +42,8 @@ void TDiskspanMain::UpdateFolderCommands() {
     CopyPath1->setEnabled(shown);
     ZoomIn1->setEnabled(idle && Rootline1->CanZoomInSelected());
     ZoomOut1->setEnabled(idle && Rootline1->CanZoomOut());
+    // The one item of the File menu that needs a tree.
+    SaveRead1->setEnabled(idle && Shown.Kind != TShownRead::None);
 }
 
 void TDiskspanMain::PopUpFolderMenu() {
@@ -62,8 +64,12 @@ std::string TDiskspanMain::SelectedLinuxPath() {
     const TOutlineNode* node = Rootline1->SelectedRowNode();
     if (node == nullptr || Shown.Kind == TShownRead::None)
         return {};
+    return LinuxPathOf(*node);
+}
+
+std::string TDiskspanMain::LinuxPathOf(const TOutlineNode& node) const {
     std::string path = Shown.TopPath;
-    for (const std::string& name : Rootline1->Tree().NamesBelowRead(*node)) {
+    for (const std::string& name : Rootline1->Tree().NamesBelowRead(node)) {
         if (path.empty() || path.back() != '/')
             path += '/';
         path += name;

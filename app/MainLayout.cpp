@@ -122,6 +122,11 @@ void TDiskspanMain::CreateMenus() {
     ReadFolder1 =
         File1->addAction(QStringLiteral("&Read folder..."), this, &TDiskspanMain::ReadFolder1Click);
     ReadFolder1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    OpenSavedRead1 = File1->addAction(QStringLiteral("&Open saved read..."), this,
+                                      &TDiskspanMain::OpenSavedRead1Click);
+    SaveRead1 =
+        File1->addAction(QStringLiteral("&Save read..."), this, &TDiskspanMain::SaveRead1Click);
+    SaveRead1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("E&xit"), this, &TDiskspanMain::Exit1Click);
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

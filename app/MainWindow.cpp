@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
 
@@ -149,5 +150,11 @@ void TDiskspanMain::SelectSizeMode(TSizeMode mode) {
 }
 
 void TDiskspanMain::Rootline1PathChange(QWidget&, const std::string& aPath) {
-    setWindowTitle(QStringLiteral("Rootline - ") + CaptionText(FirstCharacters(aPath, 79)));
+    // A saved read names its file, then the top row as the machine that read
+    // it names it.
+    std::string path = aPath;
+    if (Shown.Kind == TShownRead::SavedFile && Rootline1->Tree().TopNode() != nullptr)
+        path = QFileInfo(Shown.FileName).fileName().toStdString() + ": " +
+               LinuxPathOf(*Rootline1->Tree().TopNode());
+    setWindowTitle(QStringLiteral("Rootline - ") + CaptionText(FirstCharacters(path, 79)));
 }

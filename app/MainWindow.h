@@ -104,6 +104,14 @@ public:
     void ReadDirectory(char letter, const std::string& programPath);
     const TShownRead& ShownRead() const { return Shown; }
 
+    // Saved reads (SavedRead.cpp): the shown read written in rootline-scan's
+    // --bytes form, and such a file shown as a read. A file that cannot be
+    // taken raises ESavedReadError or EInOutError and changes nothing.
+    void SaveRead1Click();
+    void OpenSavedRead1Click();
+    void SaveRead(const QString& fileName);
+    void OpenSavedRead(const QString& fileName);
+
     // The Folder menu (FolderMenu.cpp): built in one place, and its items
     // enabled where they apply to the selected row.
     void UpdateFolderCommands();
@@ -114,11 +122,15 @@ public:
     void ZoomOut1Click();
     // The Linux path of the selected row's directory; empty when none is shown.
     std::string SelectedLinuxPath();
+    // The Linux path of a directory of the shown tree.
+    std::string LinuxPathOf(const TOutlineNode& node) const;
 
     // Components, owned by the window.
     QMenuBar* MainMenu1;
     QMenu* File1;
     QAction* ReadFolder1;
+    QAction* OpenSavedRead1;
+    QAction* SaveRead1;
     QAction* Exit1;
     QMenu* Options1;
     QAction* ShowAllocatedSizeMnu;

@@ -4,7 +4,7 @@
 
 #include "RootlineVersion.h"
 #include "app/EscapedName.h"
-#include "app/SizeText.h"
+#include "app/ScanLines.h"
 #include "platform/DirectoryReader.h"
 #include "platform/Paths.h"
 #include "tree/read/ClusterSize.h"
@@ -165,51 +165,6 @@ std::int64_t MeasuredClusterSize(const std::string& linuxPath) {
     return DetermineClusterSize(programPath ? *programPath : std::string("c:\\"));
 }
 
-std::string LineText(const TOutlineNode& node, bool bytes) {
-    if (bytes) {
-        return EscapedName(node.Name()) + "\t" + std::to_string(node.TotalSize[smFileSize]) + "\t" +
-               std::to_string(node.TotalSize[smAllocatedSize]);
-    }
-    // The label of a collapsed row; only its name part is escaped.
-    const std::string label = NodeLabelText(node.Name(), node.TotalSize[smFileSize]);
-    const std::size_t tab = label.rfind('\t');
-    return EscapedName(label.substr(0, tab)) + label.substr(tab);
-}
-
-class TOutput {
-public:
-    ~TOutput() { Flush(); }
-    void Line(std::int32_t level, const std::string& text) {
-        buffer_.append(static_cast<std::size_t>(level - 1), '\t');
-        buffer_ += text;
-        buffer_ += "\r\n";
-        if (buffer_.size() > (1 << 16)) {
-            Flush();
-        }
-    }
-    void Flush() {
-        if (!buffer_.empty()) {
-            ok_ = std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) == buffer_.size() && ok_;
-            buffer_.clear();
-        }
-    }
-    bool Ok() {
-        Flush();
-        return std::fflush(stdout) == 0 && ok_;
-    }
-
-private:
-    std::string buffer_;
-    bool ok_ = true;
-};
-
-void WriteTree(TOutlineNode& node, bool bytes, TOutput& output) {
-    output.Line(node.Level(), LineText(node, bytes));
-    for (std::int32_t i = 0; i < node.ChildCount(); ++i) {
-        WriteTree(*node.ChildAt(i), bytes, output);
-    }
-}
-
 // The Linux path of a directory of the tree whose top is `top`.
 std::string LinuxPathOf(const TUnreadableDirectory& directory, const std::string& top) {
     std::vector<const std::string*> names;
@@ -307,9 +262,11 @@ int Run(const TOptions& options) {
         std::fprintf(stderr, "rootline-scan: %s: no such directory\n", options.path.c_str());
         return 2;
     }
-    TOutput output;
-    WriteTree(*tree.TopNode(), options.bytes, output);
-    if (!output.Ok()) {
+    const bool written = WriteScanLines(
+        *tree.TopNode(), TopName(options.path), options.bytes, [](std::string_view text) {
+            return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+        });
+    if (!written || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "rootline-scan: cannot write the output\n");
         return 1;
     }

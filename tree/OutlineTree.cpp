@@ -69,6 +69,14 @@ TOutlineNode* TOutlineTree::TopNode() const {
     return root_->HasChildren() ? root_->ChildAt(0) : nullptr;
 }
 
+TOutlineNode* TOutlineTree::ReadNode() const {
+    TOutlineNode* node = zoomParent_ ? zoomParent_ : TopNode();
+    while (node && zoomParent_ && node->Parent()) {
+        node = node->Parent();
+    }
+    return node;
+}
+
 std::vector<std::string> TOutlineTree::NamesBelowRead(const TOutlineNode& node) const {
     std::vector<std::string> names;
     // While zoomed in the top row hangs from the root, and the chain above it

@@ -42,6 +42,9 @@ public:
     TOutlineNode* ZoomParent() const { return zoomParent_; }
     // The top row's node (the root's only child), or none in an empty tree.
     TOutlineNode* TopNode() const;
+    // The directory that was read: the top node, or while zoomed in the end
+    // of the chain above it; none in an empty tree.
+    TOutlineNode* ReadNode() const;
     // The names from below the directory that was read down to the node, also
     // while zoomed in; none for that directory itself.
     std::vector<std::string> NamesBelowRead(const TOutlineNode& node) const;

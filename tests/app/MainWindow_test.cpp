@@ -114,7 +114,7 @@ TEST(MainWindow, MenusHoldTheirItemsUncheckedAtStart) {
         }
     }
     EXPECT_EQ(items.join("|").toStdString(),
-              "&File:|&Read folder...|-|E&xit|"
+              "&File:|&Read folder...|&Open saved read...|&Save read...|-|E&xit|"
               "Fol&der:|&Open in file manager|&Copy path|-|Zoom &in|Zoom o&ut|"
               "&Options:|Show &allocated size|Show &file size|-|&Set colors|"
               "&Help:|&Contents|-|&About ...");

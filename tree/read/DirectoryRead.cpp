@@ -96,7 +96,25 @@ std::int16_t TDirectoryRead::ReadListings(TListingSource& source, const std::str
     return Read(source, topName);
 }
 
+std::int16_t TDirectoryRead::ShowTree(const std::string& topName,
+                                      const std::function<void(TOutlineNode& top)>& fill) {
+    if (reading_) {
+        return -1;
+    }
+    cancelRead_ = false;
+    return Fill(topName, [&](TOutlineNode& top) {
+        fill(top);
+        Finish(top);
+        return std::int16_t(0);
+    });
+}
+
 std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& topName) {
+    return Fill(topName, [&](TOutlineNode& top) { return Build(source, top); });
+}
+
+std::int16_t TDirectoryRead::Fill(const std::string& topName,
+                                  const std::function<std::int16_t(TOutlineNode& top)>& build) {
     unreadable_.clear();
     tree_.ClearTree();
     host_->TreeCleared();
@@ -109,7 +127,7 @@ std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& top
     tree_.BeginTreeUpdate();
     std::int16_t result = 0;
     try {
-        result = Build(source, *top);
+        result = build(*top);
     } catch (...) {
         EndRead();
         throw;
@@ -133,12 +151,16 @@ std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
         return -1;
     }
     unreadable_ = builder.Unreadable();
+    Finish(top);
+    return 0;
+}
+
+void TDirectoryRead::Finish(TOutlineNode& top) {
     const std::int64_t total = top.TotalSize[host_->SizeMode()];
     host_->SetBarScale(total == 0 ? 1 : total);
     top.SetExpanded(true);
     host_->LayOutBars();
     ReportPath();
-    return 0;
 }
 
 void TDirectoryRead::EndRead() {

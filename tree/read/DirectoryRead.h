@@ -6,6 +6,7 @@
 #include "tree/read/TreeBuilder.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,12 @@ public:
     std::int16_t ReadListings(TListingSource& source, const std::string& topName,
                               std::int64_t clusterSize);
 
+    // Shows a tree that is not read from a disk (a saved read): `fill` adds
+    // the nodes and their sizes below the top node, which is named `topName`;
+    // then it ends as a read does. -1 while a read is running.
+    std::int16_t ShowTree(const std::string& topName,
+                          const std::function<void(TOutlineNode& top)>& fill);
+
     // Worker threads that read directories ahead of the tree; 1 reads them
     // one at a time on the calling thread.
     void SetReadThreads(int threads) { readThreads_ = threads < 1 ? 1 : threads; }
@@ -74,7 +81,13 @@ public:
 private:
     std::unique_ptr<TListingSource> DiskWalk(TDirectoryReader top);
     std::int16_t Read(TListingSource& source, const std::string& topName);
+    // Empties the tree, adds the top node and runs `build` on it with painting
+    // held back, as every read does.
+    std::int16_t Fill(const std::string& topName,
+                      const std::function<std::int16_t(TOutlineNode& top)>& build);
     std::int16_t Build(TListingSource& source, TOutlineNode& top);
+    // The end of a successful read: bar scale, expanded top, bars, path.
+    void Finish(TOutlineNode& top);
     void EndRead();
 
     TOutlineTree& tree_;

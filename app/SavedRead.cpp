@@ -1,0 +1,104 @@
+// Saved reads: the shown tree written in rootline-scan's --bytes form, and
+// such a file (from a save, or from rootline-scan run on another machine)
+// shown as a read, with both sizes.
+
+#include "app/MainWindow.h"
+#include "app/ScanLines.h"
+#include "platform/EInOutError.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+
+const QString kSavedReadFilter = QStringLiteral("Saved reads (*.txt);;All files (*)");
+
+std::string FileNameText(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+} // namespace
+
+void TDiskspanMain::SaveRead1Click() {
+    if (ReadInProgress || Shown.Kind == TShownRead::None)
+        return;
+    const QString top =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(Shown.TopPath))).fileName();
+    const QString suggested =
+        QDir::home().filePath((top.isEmpty() ? QStringLiteral("root") : top) + ".txt");
+    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Save read"),
+                                                          suggested, kSavedReadFilter);
+    if (!fileName.isEmpty())
+        SaveRead(fileName);
+}
+
+void TDiskspanMain::OpenSavedRead1Click() {
+    if (ReadInProgress)
+        return;
+    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Open saved read"),
+                                                          QDir::homePath(), kSavedReadFilter);
+    if (!fileName.isEmpty())
+        OpenSavedRead(fileName);
+}
+
+// The whole read, also while zoomed in, under the Linux path it was read at.
+void TDiskspanMain::SaveRead(const QString& fileName) {
+    const TOutlineNode* read = Rootline1->Tree().ReadNode();
+    if (ReadInProgress || read == nullptr || Shown.Kind == TShownRead::None)
+        return;
+    TTextFile file(FileNameText(fileName));
+    file.Create();
+    WriteScanLines(*read, Shown.TopPath, true, [&file](std::string_view text) {
+        file.WriteText(text);
+        return true;
+    });
+    file.Close();
+    try {
+        file.CheckIOResult();
+    } catch (const EInOutError& error) {
+        throw EInOutError(error.ErrorCode, "The read cannot be saved as " + FileNameText(fileName) +
+                                               ": " + error.what());
+    }
+}
+
+void TDiskspanMain::OpenSavedRead(const QString& fileName) {
+    if (ReadInProgress)
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(kIoFileNotFound,
+                          "The saved read " + FileNameText(fileName) +
+                              " cannot be opened: " + file.errorString().toStdString());
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError(kIoReadError, "The saved read " + FileNameText(fileName) +
+                                            " cannot be read: " + file.errorString().toStdString());
+    // Read whole before the tree is touched, so that a damaged file leaves it.
+    std::vector<TSavedDirectory> directories;
+    try {
+        directories = ReadScanLines(std::string_view(text.constData(), std::size_t(text.size())));
+    } catch (const ESavedReadError& error) {
+        throw ESavedReadError(QFileInfo(fileName).fileName().toStdString(), error);
+    }
+
+    ClearDriveBorders();
+    Shown = {TShownRead::SavedFile, {}, directories.front().Name, fileName};
+    try {
+        Rootline1->DirectoryRead().ShowTree(directories.front().Name, [&](TOutlineNode& top) {
+            AddSavedDirectories(Rootline1->Tree(), top, directories);
+        });
+    } catch (...) {
+        Shown = {};
+        UpdateFolderCommands();
+        throw;
+    }
+    SelectSizeMode(smFileSize);
+    StatBar->setText(QStringLiteral("Saved read: ") + QFileInfo(fileName).fileName());
+    StatBar->adjustSize();
+    Rootline1->setFocus();
+    UpdateFolderCommands();
+}

@@ -1,0 +1,195 @@
+#include "app/ScanLines.h"
+
+#include "app/EscapedName.h"
+#include "app/SizeText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace {
+
+// The deepest level of the tree is 256, the top's level being 1.
+constexpr std::int32_t kDeepestDepth = 255;
+
+std::string LineText(const std::string& name, const TOutlineNode& node, bool bytes) {
+    if (bytes) {
+        return EscapedName(name) + "\t" + std::to_string(node.TotalSize[smFileSize]) + "\t" +
+               std::to_string(node.TotalSize[smAllocatedSize]);
+    }
+    // The label of a collapsed row; only its name part is escaped.
+    const std::string label = NodeLabelText(name, node.TotalSize[smFileSize]);
+    const std::size_t tab = label.rfind('\t');
+    return EscapedName(label.substr(0, tab)) + label.substr(tab);
+}
+
+// Buffers the lines and hands them on in large pieces.
+class TLineWriter {
+public:
+    TLineWriter(bool bytes, const std::function<bool(std::string_view)>& write)
+        : bytes_(bytes), write_(write) {}
+
+    void Tree(const TOutlineNode& node, const std::string& name, std::int32_t depth) {
+        buffer_.append(static_cast<std::size_t>(depth), '\t');
+        buffer_ += LineText(name, node, bytes_);
+        buffer_ += "\r\n";
+        if (buffer_.size() > (1 << 16)) {
+            Flush();
+        }
+        for (std::int32_t i = 0; i < node.ChildCount() && ok_; ++i) {
+            const TOutlineNode& child = *node.ChildAt(i);
+            Tree(child, child.Name(), depth + 1);
+        }
+    }
+    bool Finish() {
+        Flush();
+        return ok_;
+    }
+
+private:
+    void Flush() {
+        if (ok_ && !buffer_.empty()) {
+            ok_ = write_(buffer_);
+        }
+        buffer_.clear();
+    }
+
+    bool bytes_;
+    const std::function<bool(std::string_view)>& write_;
+    std::string buffer_;
+    bool ok_ = true;
+};
+
+std::optional<std::int64_t> ByteCount(std::string_view text) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text[0] == '-' || error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+TSavedDirectory DirectoryOf(std::string_view line, std::int64_t number) {
+    TSavedDirectory directory;
+    const std::size_t depth = std::min(line.find_first_not_of('\t'), line.size());
+    if (depth > static_cast<std::size_t>(kDeepestDepth)) {
+        throw ESavedReadError(number, "deeper than the 256 levels that the outline holds");
+    }
+    directory.Depth = static_cast<std::int32_t>(depth);
+    line.remove_prefix(depth);
+    if (line.empty()) {
+        throw ESavedReadError(number, "an empty line");
+    }
+    const std::size_t first = line.find('\t');
+    const std::size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
+    if (second == std::string_view::npos || line.find('\t', second + 1) != std::string_view::npos) {
+        throw ESavedReadError(number,
+                              "not a name, a file size and an allocated size apart by tabs, "
+                              "as rootline-scan --bytes writes them");
+    }
+    const std::optional<std::string> name = UnescapedName(line.substr(0, first));
+    if (!name) {
+        throw ESavedReadError(number, "the name holds a byte that would stand escaped, or a "
+                                      "backslash that starts no \\x escape");
+    }
+    if (name->empty() || (depth > 0 && name->find('/') != std::string::npos)) {
+        throw ESavedReadError(number, "no folder's name");
+    }
+    directory.Name = *name;
+    const std::optional<std::int64_t> file = ByteCount(line.substr(first + 1, second - first - 1));
+    const std::optional<std::int64_t> allocated = ByteCount(line.substr(second + 1));
+    if (!file || !allocated) {
+        throw ESavedReadError(number, std::string(file ? "the allocated size" : "the file size") +
+                                          " is not a number of bytes");
+    }
+    directory.Total[smFileSize] = *file;
+    directory.Total[smAllocatedSize] = *allocated;
+    directory.Own = directory.Total;
+    return directory;
+}
+
+} // namespace
+
+std::string ScanLineText(const TOutlineNode& node, bool bytes) {
+    return LineText(node.Name(), node, bytes);
+}
+
+bool WriteScanLines(const TOutlineNode& top, const std::string& topName, bool bytes,
+                    const std::function<bool(std::string_view text)>& write) {
+    TLineWriter writer(bytes, write);
+    writer.Tree(top, topName, 0);
+    return writer.Finish();
+}
+
+ESavedReadError::ESavedReadError(std::int64_t line, const std::string& problem)
+    : std::runtime_error("line " + std::to_string(line) + ": " + problem), Line(line),
+      Problem(problem) {}
+
+ESavedReadError::ESavedReadError(const std::string& fileName, const ESavedReadError& error)
+    : std::runtime_error("The saved read " + fileName + " cannot be opened: line " +
+                         std::to_string(error.Line) + ": " + error.Problem + "."),
+      Line(error.Line), Problem(error.Problem) {}
+
+std::vector<TSavedDirectory> ReadScanLines(std::string_view text) {
+    std::vector<TSavedDirectory> directories;
+    // The directories that the next line may belong to, by depth: line i + 1
+    // is directories[i].
+    std::vector<std::size_t> open;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::int64_t number = static_cast<std::int64_t>(directories.size()) + 1;
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        TSavedDirectory directory = DirectoryOf(line, number);
+        const auto depth = static_cast<std::size_t>(directory.Depth);
+        if (number == 1 && depth != 0) {
+            throw ESavedReadError(number,
+                                  "indented: the first line names the folder that was read");
+        }
+        if (number > 1 && depth == 0) {
+            throw ESavedReadError(number, "a second folder without indentation: only the first "
+                                          "line names the folder that was read");
+        }
+        if (depth > open.size()) {
+            throw ESavedReadError(number, "indented more than one level below the line before");
+        }
+        open.resize(depth);
+        if (!open.empty()) {
+            TSavedDirectory& parent = directories[open.back()];
+            for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+                parent.Own[mode] -= directory.Total[mode];
+                if (parent.Own[mode] < 0) {
+                    throw ESavedReadError(
+                        number, "the folders below line " + std::to_string(open.back() + 1) +
+                                    " hold more than its " +
+                                    (mode == smFileSize ? "file size" : "allocated size"));
+                }
+            }
+        }
+        open.push_back(directories.size());
+        directories.push_back(std::move(directory));
+    }
+    if (directories.empty()) {
+        throw ESavedReadError(1, "the file is empty");
+    }
+    return directories;
+}
+
+void AddSavedDirectories(TOutlineTree& tree, TOutlineNode& top,
+                         const std::vector<TSavedDirectory>& directories) {
+    std::vector<TOutlineNode*> open;
+    for (const TSavedDirectory& directory : directories) {
+        open.resize(static_cast<std::size_t>(directory.Depth));
+        TOutlineNode* node = open.empty() ? &top : tree.AppendNewChild(open.back(), directory.Name);
+        for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+            node->TotalSize[mode] = directory.Total[mode];
+            node->OwnSize[mode] = directory.Own[mode];
+        }
+        open.push_back(node);
+    }
+}

@@ -1,0 +1,128 @@
+#include "app/ScanLines.h"
+#include "support/TreeShape.h"
+#include "tree/read/DirectoryRead.h"
+#include "tree/read/MemoryListing.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Saved(const TOutlineTree& tree, const std::string& topName) {
+    std::string text;
+    EXPECT_TRUE(WriteScanLines(*tree.TopNode(), topName, true, [&](std::string_view piece) {
+        text += piece;
+        return true;
+    }));
+    return text;
+}
+
+// A read of a tree held in memory, with names that must be escaped.
+struct ReadTree {
+    ReadTree() {
+        const TMemoryDirectory top{
+            .Name = "top",
+            .FileSizes = {100},
+            .Subdirectories = {{.Name = "big",
+                                .FileSizes = {3000, 5000},
+                                .Subdirectories = {{.Name = "inner", .FileSizes = {1}}}},
+                               {.Name = " spaced\ttab\\", .FileSizes = {7}},
+                               {.Name = "empty"}}};
+        TMemoryListing listing(top);
+        TDirectoryRead read(Tree);
+        EXPECT_EQ(read.ReadListings(listing, "top", 4096), 0);
+    }
+    TOutlineTree Tree;
+};
+
+TEST(ScanLines, SavedReadComesBackAsTheSameTree) {
+    ReadTree read;
+    const std::string text = Saved(read.Tree, "/srv/data");
+    EXPECT_EQ(text, "/srv/data\t8108\t24576\r\n"
+                    "\t\\x20spaced\\x09tab\\x5c\t7\t4096\r\n"
+                    "\tbig\t8001\t16384\r\n"
+                    "\t\tinner\t1\t4096\r\n"
+                    "\tempty\t0\t0\r\n");
+
+    const std::vector<TSavedDirectory> directories = ReadScanLines(text);
+    ASSERT_EQ(directories.size(), 5u);
+    EXPECT_EQ(directories[1].Name, " spaced\ttab\\");
+    EXPECT_EQ(directories[2].Depth, 1);
+    EXPECT_EQ(directories[3].Depth, 2);
+    // Own sizes are what the subdirectories leave of the total.
+    EXPECT_EQ(directories[0].Own[smFileSize], 100);
+    EXPECT_EQ(directories[0].Own[smAllocatedSize], 4096);
+    EXPECT_EQ(directories[2].Own[smFileSize], 8000);
+
+    TOutlineTree loaded;
+    TDirectoryRead show(loaded);
+    ASSERT_EQ(
+        show.ShowTree(directories[0].Name,
+                      [&](TOutlineNode& top) { AddSavedDirectories(loaded, top, directories); }),
+        0);
+    EXPECT_EQ(BrokenInvariant(loaded), "");
+    EXPECT_EQ(Saved(loaded, directories[0].Name), text);
+    const TOutlineNode* big = loaded.TopNode()->ChildAt(1);
+    for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+        EXPECT_EQ(big->OwnSize[mode], read.Tree.TopNode()->ChildAt(1)->OwnSize[mode]);
+        EXPECT_EQ(big->TotalSize[mode], read.Tree.TopNode()->ChildAt(1)->TotalSize[mode]);
+    }
+    EXPECT_TRUE(loaded.TopNode()->Expanded());
+}
+
+TEST(ScanLines, LinesMayEndInLineFeedsAndTheLastInNothing) {
+    const std::vector<TSavedDirectory> directories =
+        ReadScanLines("top\t9223372036854775807\t0\n\ta\t5\t0\r\n\tb\t7\t0");
+    ASSERT_EQ(directories.size(), 3u);
+    EXPECT_EQ(directories[0].Total[smFileSize], 9223372036854775807);
+    EXPECT_EQ(directories[2].Name, "b");
+}
+
+TEST(ScanLines, DamagedSavesAreRefusedAtTheirLine) {
+    const std::string deep = [] {
+        std::string text = "top\t0\t0\n";
+        for (int depth = 1; depth <= 256; ++depth)
+            text += std::string(std::size_t(depth), '\t') + "d\t0\t0\n";
+        return text;
+    }();
+    const struct {
+        const char* What;
+        std::string Text;
+        std::int64_t Line;
+        const char* Problem;
+    } cases[] = {
+        {"empty file", "", 1, "empty"},
+        {"size texts, not bytes", "top\t1.8 Mb\r\n", 1, "apart by tabs"},
+        {"one size only", "top\t12\n", 1, "apart by tabs"},
+        {"a fourth field", "top\t1\t2\t3\n", 1, "apart by tabs"},
+        {"indented first line", "\ttop\t1\t1\n", 1, "first line"},
+        {"second top", "top\t2\t2\n\ta\t1\t1\nother\t1\t1\n", 3, "second folder"},
+        {"two levels down", "top\t2\t2\n\ta\t1\t1\n\t\t\tb\t1\t1\n", 3, "more than one level"},
+        {"blank line", "top\t2\t2\n\n\ta\t1\t1\n", 2, "empty line"},
+        {"not a number", "top\t2\t2\n\ta\t1x\t1\n", 2, "file size"},
+        {"negative", "top\t2\t-2\n", 1, "allocated size"},
+        {"beyond 64 bits", "top\t9223372036854775808\t0\n", 1, "file size"},
+        {"broken escape", "top\t2\t2\n\ta\\x4\t1\t1\n", 2, "escape"},
+        {"bare control byte", "top\t2\t2\n\ta\rb\t1\t1\n", 2, "escape"},
+        {"no name", "top\t2\t2\n\t\t1\t1\n", 2, "apart by tabs"},
+        {"slash in a name", "top\t2\t2\n\ta/b\t1\t1\n", 2, "name"},
+        {"children hold more", "top\t5\t9\n\ta\t3\t4\n\tb\t3\t4\n", 3,
+         "below line 1 hold more than its file size"},
+        {"deeper ones hold more", "top\t9\t9\n\ta\t3\t9\n\t\tb\t1\t10\n", 3,
+         "below line 2 hold more than its allocated size"},
+        {"deeper than the outline", deep, 257, "256 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        try {
+            ReadScanLines(c.Text);
+            ADD_FAILURE() << "taken";
+        } catch (const ESavedReadError& error) {
+            EXPECT_EQ(error.Line, c.Line);
+            EXPECT_THAT(error.Problem, testing::HasSubstr(c.Problem));
+            EXPECT_THAT(error.what(), testing::StartsWith("line " + std::to_string(c.Line) + ": "));
+        }
+    }
+}
+
+} // namespace
