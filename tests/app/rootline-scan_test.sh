@@ -141,6 +141,19 @@ for threads in $no_descriptor_threads; do
         fail "no descriptors, --threads $threads says: $(cat "$work/err")"
 done
 
+# Limits of address space that leave room for a few workers or none: the read
+# goes on with the threads it can have, or alone. The address sanitizer
+# reserves more address space than any of these limits allows.
+if grep -qa __asan_init "$scan"; then
+    echo "skipped: limits of address space (the address sanitizer needs more)"
+else
+    for space in 60000 100000 200000 400000; do
+        (ulimit -v "$space" && exec "$scan" --bytes --cluster 512 --threads 15 "$wide") \
+            > "$work/wide-few" 2> "$work/err" || fail "ulimit -v $space exits $?: $(cat "$work/err")"
+        expect_same "ulimit -v $space lines" "$work/wide-alone" "$work/wide-few"
+    done
+fi
+
 # A directory that cannot be read: a failed read at the top, a directory
 # without entries below it. Root reads everything, so it becomes nobody and
 # runs a copy that nobody can reach wherever the build tree lies.

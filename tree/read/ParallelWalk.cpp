@@ -1,5 +1,6 @@
 #include "tree/read/ParallelWalk.h"
 
+#include "platform/AddressSpace.h"
 #include "platform/OpenFileLimit.h"
 #include "tree/NameOrder.h"
 
@@ -802,7 +803,9 @@ TParallelWalk::TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileW
     shared.Untaken = 1;
     shared.Frames.push_back({&shared.Sentinel, 0});
 
-    StartWorkers(threads);
+    // Under a limit of address space, threads that started might find no
+    // memory for their heaps in the middle of the read.
+    StartWorkers(ThreadsWithRoom(threads));
     // Not one thread to be had: the walk reads alone, on the caller's thread.
     if (workers_.empty()) {
         alone_ = std::make_unique<TDirectoryWalk>(std::move(shared.Top));
