@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -163,6 +164,12 @@ std::vector<TSavedDirectory> ReadScanLines(std::string_view text) {
             TSavedDirectory& parent = directories[open.back()];
             for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
                 parent.Own[mode] -= directory.Total[mode];
+                // A total at the largest size is where the read's sum stopped:
+                // what lies below may hold more, and nothing is left for its own.
+                if (parent.Own[mode] < 0 &&
+                    parent.Total[mode] == std::numeric_limits<std::int64_t>::max()) {
+                    parent.Own[mode] = 0;
+                }
                 if (parent.Own[mode] < 0) {
                     throw ESavedReadError(
                         number, "the folders below line " + std::to_string(open.back() + 1) +

@@ -70,6 +70,35 @@ TEST(ScanLines, SavedReadComesBackAsTheSameTree) {
     EXPECT_TRUE(loaded.TopNode()->Expanded());
 }
 
+// Three folders of 4 Eb: the read's total stops at the largest size, so the
+// folders below the top hold more than it, and the save still comes back.
+TEST(ScanLines, ASavedReadWhoseTotalStoppedAtTheLargestSizeComesBack) {
+    constexpr std::int64_t kFourExabytes = std::int64_t{1} << 62;
+    const TMemoryDirectory top{.Name = "top",
+                               .FileSizes = {1},
+                               .Subdirectories = {{.Name = "a", .FileSizes = {kFourExabytes}},
+                                                  {.Name = "b", .FileSizes = {kFourExabytes}},
+                                                  {.Name = "c", .FileSizes = {kFourExabytes}}}};
+    TOutlineTree tree;
+    TDirectoryRead read(tree);
+    TMemoryListing listing(top);
+    ASSERT_EQ(read.ReadListings(listing, "top", 512), 0);
+    const std::string text = Saved(tree, "top");
+    ASSERT_EQ(text.substr(0, text.find('\r')), "top\t9223372036854775807\t9223372036854775807");
+
+    const std::vector<TSavedDirectory> directories = ReadScanLines(text);
+    ASSERT_EQ(directories.size(), 4u);
+    EXPECT_EQ(directories[0].Own[smFileSize], 0);
+    EXPECT_EQ(directories[0].Own[smAllocatedSize], 0);
+    TOutlineTree loaded;
+    TDirectoryRead show(loaded);
+    ASSERT_EQ(
+        show.ShowTree("top",
+                      [&](TOutlineNode& node) { AddSavedDirectories(loaded, node, directories); }),
+        0);
+    EXPECT_EQ(Saved(loaded, "top"), text);
+}
+
 TEST(ScanLines, LinesMayEndInLineFeedsAndTheLastInNothing) {
     const std::vector<TSavedDirectory> directories =
         ReadScanLines("top\t9223372036854775807\t0\n\ta\t5\t0\r\n\tb\t7\t0");
