@@ -93,16 +93,21 @@ void TInplaceEdit::Place(const TRect& rect, bool redraw) {
     }
 }
 
+TInplaceEdit::TSelection TInplaceEdit::SelectionOrCaret() const {
+    if (hasSelectedText()) {
+        return {selectionStart(), selectionEnd()};
+    }
+    return {cursorPosition(), cursorPosition()};
+}
+
 bool TInplaceEdit::CaretAtLeft() const {
-    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-    const int end = hasSelectedText() ? selectionEnd() : cursorPosition();
-    return start == 0 && (end == 0 || end == text().size());
+    const TSelection s = SelectionOrCaret();
+    return s.Start == 0 && (s.End == 0 || s.End == text().size());
 }
 
 bool TInplaceEdit::CaretAtRight() const {
-    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-    const int end = hasSelectedText() ? selectionEnd() : cursorPosition();
-    return (start == 0 || start == end) && end == text().size();
+    const TSelection s = SelectionOrCaret();
+    return (s.Start == 0 || s.Start == s.End) && s.End == text().size();
 }
 
 void TInplaceEdit::SendToGrid(std::uint16_t& key, TShiftState shift) {
@@ -110,7 +115,7 @@ void TInplaceEdit::SendToGrid(std::uint16_t& key, TShiftState shift) {
     key = 0;
 }
 
-void TInplaceEdit::KeyDownEvent(std::uint16_t& key, TShiftState shift) {
+void TInplaceEdit::FireGridKeyDown(std::uint16_t& key, TShiftState shift) {
     if (Grid->OnKeyDown) {
         Grid->OnKeyDown(key, shift);
     }
@@ -152,7 +157,7 @@ void TInplaceEdit::HandleKeyDown(std::uint16_t& key, TShiftState shift) {
         }
         break;
     case vk::F2:
-        KeyDownEvent(key, shift);
+        FireGridKeyDown(key, shift);
         if (key == vk::F2) {
             Deselect();
             key = 0;
@@ -167,7 +172,7 @@ void TInplaceEdit::HandleKeyDown(std::uint16_t& key, TShiftState shift) {
         break;
     }
     if (key != 0) {
-        KeyDownEvent(key, shift);
+        FireGridKeyDown(key, shift);
     }
 }
 

@@ -60,7 +60,14 @@ protected:
 private:
     // Sends the key to the grid's own key handling instead of the editor's.
     void SendToGrid(std::uint16_t& key, TShiftState shift);
-    void KeyDownEvent(std::uint16_t& key, TShiftState shift);
+    // The grid's key-down event handler, when it has one, sees the key.
+    void FireGridKeyDown(std::uint16_t& key, TShiftState shift);
+    struct TSelection {
+        int Start;
+        int End;
+    };
+    // The selected characters, or the caret as an empty selection.
+    TSelection SelectionOrCaret() const;
     // The caret stands at the left (right) end of the text, or the whole
     // text is selected.
     bool CaretAtLeft() const;
