@@ -68,6 +68,22 @@ public:
     // Destroys the node and its subtree.
     void DestroyNode(TOutlineNode* node);
 
+    // Edits of a read tree (OutlineTreeEdits.cpp). Both keep every other
+    // node's expansion, and the totals of the node's ancestors (also those
+    // above a zoomed-in top row) follow.
+    //
+    // Gives `node` the sizes and children of `fresh`, the top node of another
+    // tree read from the same directory, which is left without children.
+    // Below it, a directory that is there again keeps its expansion.
+    void ReplaceSubtree(TOutlineNode* node, TOutlineNode* fresh);
+    // Takes a node other than the top row's out of the tree and destroys it.
+    void RemoveSubtree(TOutlineNode* node);
+    // The directory above a node, also above a zoomed-in top row; none for
+    // the directory that was read.
+    TOutlineNode* RealParent(const TOutlineNode* node) const;
+    // The directory that was read, also while zoomed in; none in an empty tree.
+    TOutlineNode* ReadTop() const;
+
     // Numbering.
     TOrder CompareOrder(const TOutlineNode* a, const TOutlineNode* b) const;
     TOutlineNode* LowerWatermark(TOutlineNode* node);
@@ -92,6 +108,10 @@ private:
     std::vector<TOutlineNode*> DetachNodes();
     bool Reachable(const TOutlineNode* node) const;
     void Renumbered();
+    // After a change below `node`: the totals of it and its ancestors are
+    // summed again, and their labels rebuilt at their next paint.
+    void SumAncestors(TOutlineNode* node);
+    static std::int32_t TakeExpansion(TOutlineNode* fresh, const TOutlineNode* old);
 
     TOutlineHost* host_;
     TOutlineNode* root_ = nullptr;

@@ -48,7 +48,7 @@ std::unique_ptr<TListingSource> TDirectoryRead::DiskWalk(TDirectoryReader top) {
 std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
     // A read started from the message pump of a running read would destroy
     // nodes that the running one still holds.
-    if (reading_) {
+    if (Busy()) {
         return -1;
     }
     cancelRead_ = false;
@@ -73,7 +73,7 @@ std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
 std::int16_t TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath,
                                                 const std::string& topName,
                                                 std::int64_t clusterSize) {
-    if (reading_) {
+    if (Busy()) {
         return -1;
     }
     cancelRead_ = false;
@@ -88,7 +88,7 @@ std::int16_t TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath,
 
 std::int16_t TDirectoryRead::ReadListings(TListingSource& source, const std::string& topName,
                                           std::int64_t clusterSize) {
-    if (reading_) {
+    if (Busy()) {
         return -1;
     }
     cancelRead_ = false;
@@ -98,7 +98,7 @@ std::int16_t TDirectoryRead::ReadListings(TListingSource& source, const std::str
 
 std::int16_t TDirectoryRead::ShowTree(const std::string& topName,
                                       const std::function<void(TOutlineNode& top)>& fill) {
-    if (reading_) {
+    if (Busy()) {
         return -1;
     }
     cancelRead_ = false;
@@ -161,6 +161,61 @@ void TDirectoryRead::Finish(TOutlineNode& top) {
     top.SetExpanded(true);
     host_->LayOutBars();
     ReportPath();
+}
+
+std::int16_t TDirectoryRead::ReadSubtree(TOutlineNode& node, const std::string& linuxPath) {
+    if (Busy()) {
+        return -1;
+    }
+    cancelRead_ = false;
+    TDirectoryReader::TOpenResult result{};
+    TDirectoryReader top = TDirectoryReader::Open(linuxPath, result);
+    if (result == TDirectoryReader::TOpenResult::NotFound) {
+        return -1;
+    }
+    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(top));
+    return ReplaceFrom(*walk, node);
+}
+
+std::int16_t TDirectoryRead::ReadSubtreeListings(TOutlineNode& node, TListingSource& source) {
+    if (Busy()) {
+        return -1;
+    }
+    cancelRead_ = false;
+    return ReplaceFrom(source, node);
+}
+
+std::int16_t TDirectoryRead::ReplaceFrom(TListingSource& source, TOutlineNode& node) {
+    TOutlineTree fresh;
+    TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, node.Name()));
+    TTreeBuilder builder(fresh, clusterSize_);
+    builder.PlaceTopAtLevel(node.Level());
+    progress_ = {};
+    bool complete = false;
+    readingSubtree_ = true;
+    try {
+        complete = builder.Build(top, source, [this](const TReadProgress& progress) {
+            progress_ = progress;
+            host_->PumpMessages(progress);
+            return !cancelRead_;
+        });
+    } catch (...) {
+        readingSubtree_ = false;
+        throw;
+    }
+    readingSubtree_ = false;
+    progress_ = builder.Progress();
+    if (!complete || cancelRead_) {
+        return -1;
+    }
+    unreadable_ = builder.Unreadable();
+    for (TUnreadableDirectory& directory : unreadable_) {
+        if (directory.Node == top) {
+            directory.Node = &node;
+        }
+    }
+    tree_.ReplaceSubtree(&node, top);
+    return 0;
 }
 
 void TDirectoryRead::EndRead() {

@@ -60,6 +60,15 @@ public:
     std::int16_t ShowTree(const std::string& topName,
                           const std::function<void(TOutlineNode& top)>& fill);
 
+    // Reads one directory of the tree again, into a tree of its own: when
+    // that read ends well, its subtree takes the place of the node's
+    // (TOutlineTree::ReplaceSubtree); when it is cancelled, or the directory
+    // is gone, the tree stays exactly as it was and the result is -1. The
+    // view goes on painting the tree meanwhile.
+    std::int16_t ReadSubtree(TOutlineNode& node, const std::string& linuxPath);
+    // The same from any source of listings.
+    std::int16_t ReadSubtreeListings(TOutlineNode& node, TListingSource& source);
+
     // Worker threads that read directories ahead of the tree; 1 reads them
     // one at a time on the calling thread.
     void SetReadThreads(int threads) { readThreads_ = threads < 1 ? 1 : threads; }
@@ -69,6 +78,8 @@ public:
     void CancelRead() { cancelRead_ = true; }
     bool CancelRequested() const { return cancelRead_; }
     bool Reading() const { return reading_; }
+    // A read of either kind is running.
+    bool Busy() const { return reading_ || readingSubtree_; }
     std::int64_t ClusterSize() const { return clusterSize_; }
     const TReadProgress& Progress() const { return progress_; }
     // The directories the last read could not read whole; their nodes stay
@@ -89,11 +100,13 @@ private:
     // The end of a successful read: bar scale, expanded top, bars, path.
     void Finish(TOutlineNode& top);
     void EndRead();
+    std::int16_t ReplaceFrom(TListingSource& source, TOutlineNode& node);
 
     TOutlineTree& tree_;
     TReadHost* host_;
     bool cancelRead_ = false;
     bool reading_ = false;
+    bool readingSubtree_ = false;
     std::int64_t clusterSize_ = 0;
     int readThreads_;
     TReadProgress progress_;

@@ -47,7 +47,7 @@ void TTreeBuilder::ScanDirectory(TOutlineNode* top, const TWalkStep& step) {
     ++progress_.Directories;
     progress_.Files += step.Listing.FileCount();
     if (frames_.empty()) {
-        frames_.push_back({top, top->Level(), true, {}});
+        frames_.push_back({top, topLevel_ >= 0 ? topLevel_ : top->Level(), true, {}});
     } else {
         const TFrame parent = frames_.back();
         if (parent.Level < kDeepestLevel) {

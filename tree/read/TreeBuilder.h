@@ -42,6 +42,10 @@ public:
 
     TTreeBuilder(TOutlineTree& tree, std::int64_t clusterSize);
 
+    // For a top node that will take the place of a node at that level of
+    // another tree: the deepest level is counted from there.
+    void PlaceTopAtLevel(std::int32_t level) { topLevel_ = level; }
+
     // Reads the whole walk into `top`; false when `keepGoing` stopped it.
     bool Build(TOutlineNode* top, TListingSource& source, const TContinue& keepGoing);
 
@@ -76,6 +80,7 @@ private:
 
     TOutlineTree& tree_;
     std::int64_t clusterSize_;
+    std::int32_t topLevel_ = -1;
     std::vector<TFrame> frames_;
     std::unordered_set<TFileIdentity, TFileIdentityHash> linkedFilesSeen_;
     TReadProgress progress_;

@@ -303,6 +303,25 @@ std::int16_t TRootline::ReadDirectories(const std::string& rootPath) {
     return Read_->ReadDirectories(rootPath);
 }
 
+std::int16_t TRootline::ReadSubtree(TOutlineNode& node, const std::string& linuxPath) {
+    const std::int16_t result = Read_->ReadSubtree(node, linuxPath);
+    if (result == 0) {
+        TotalsChanged();
+    }
+    return result;
+}
+
+void TRootline::RemoveSubtree(TOutlineNode& node) {
+    Tree_->RemoveSubtree(&node);
+    TotalsChanged();
+}
+
+void TRootline::TotalsChanged() {
+    SetBarScaleFromTop();
+    ComputeBarStretch();
+    Invalidate();
+}
+
 void TRootline::PumpMessages(const TReadProgress& progress) {
     if (OnReadProgress) {
         OnReadProgress(progress);

@@ -108,6 +108,10 @@ public:
 
     // Reading a drive.
     std::int16_t ReadDirectories(const std::string& rootPath);
+    // One directory read again in place, and one taken out of the tree (it
+    // went to the trash); the bars follow the new totals.
+    std::int16_t ReadSubtree(TOutlineNode& node, const std::string& linuxPath);
+    void RemoveSubtree(TOutlineNode& node);
     void CancelRead() { Read_->CancelRead(); }
     bool Reading() const { return Read_->Reading(); }
 
@@ -186,6 +190,7 @@ private:
     void PathChanged(const std::string& path) override;
 
     void SetBarScaleFromTop();
+    void TotalsChanged();
     int WidestRowBelow(TOutlineNode& node);
 
     // Painting, one step each; barRight is the current row's bar edge.

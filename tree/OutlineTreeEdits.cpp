@@ -1,0 +1,145 @@
+// Edits of a tree that was read: a directory read again in place, a directory
+// taken out. Both keep the rest of the tree as the user left it.
+#include "tree/NameOrder.h"
+#include "tree/OutlineTree.h"
+#include "tree/SizeMode.h"
+#include "tree/SizeSum.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// The child of that name, by halving: children are in name order.
+TOutlineNode* ChildNamed(const TOutlineNode& node, const std::string& name) {
+    std::int32_t lo = 0;
+    std::int32_t hi = node.ChildCount() - 1;
+    while (lo <= hi) {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        TOutlineNode* child = node.ChildAt(mid);
+        if (child->Name() == name) {
+            return child;
+        }
+        if (NameLess(child->Name(), name)) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TOutlineNode* TOutlineTree::RealParent(const TOutlineNode* node) const {
+    TOutlineNode* parent = node->parent_;
+    if (parent == root_) {
+        return zoomParent_;
+    }
+    return parent;
+}
+
+TOutlineNode* TOutlineTree::ReadTop() const {
+    TOutlineNode* node = TopNode();
+    if (!node) {
+        return nullptr;
+    }
+    while (TOutlineNode* parent = RealParent(node)) {
+        node = parent;
+    }
+    return node;
+}
+
+void TOutlineTree::SumAncestors(TOutlineNode* node) {
+    for (; node; node = RealParent(node)) {
+        for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+            std::int64_t total = node->OwnSize[mode];
+            for (const TOutlineNode* child : node->children_) {
+                total = SaturatingSum(total, child->TotalSize[mode]);
+            }
+            node->TotalSize[mode] = total;
+        }
+        node->TextKey = -1;
+    }
+}
+
+// Gives the new subtree the expansion of the old one where its directories
+// are there again, and the rows that follow from it; returns the node's rows
+// as if it were expanded.
+std::int32_t TOutlineTree::TakeExpansion(TOutlineNode* fresh, const TOutlineNode* old) {
+    std::int32_t rows = 0;
+    for (TOutlineNode* child : fresh->children_) {
+        const TOutlineNode* before = ChildNamed(*old, child->name_);
+        if (before && before->expanded_ && child->HasChildren()) {
+            child->expanded_ = true;
+            child->visibleBelow_ = TakeExpansion(child, before);
+            rows += child->visibleBelow_;
+        }
+        rows += 1;
+    }
+    return rows;
+}
+
+void TOutlineTree::ReplaceSubtree(TOutlineNode* node, TOutlineNode* fresh) {
+    // Nothing below the node may stay in the cache, the numbering or the selection.
+    LowerWatermark(node);
+    lastAccessed_ = root_;
+    for (TOutlineNode* a = selectedNode_; a; a = a->parent_) {
+        if (a == node) {
+            selectedNode_ = node;
+            break;
+        }
+    }
+
+    // The expansion is read from the old children before they go.
+    const std::int32_t rows = TakeExpansion(fresh, node);
+    std::vector<TOutlineNode*> old;
+    old.swap(node->children_);
+    node->children_.swap(fresh->children_);
+    for (std::size_t i = 0; i < node->children_.size(); ++i) {
+        node->children_[i]->parent_ = node;
+        node->children_[i]->position_ = static_cast<std::int32_t>(i);
+    }
+    // The new nodes belong to this tree from now on.
+    std::vector<TOutlineNode*> pending(node->children_.begin(), node->children_.end());
+    while (!pending.empty()) {
+        TOutlineNode* moved = pending.back();
+        pending.pop_back();
+        moved->owner_ = this;
+        pending.insert(pending.end(), moved->children_.begin(), moved->children_.end());
+    }
+    for (TOutlineNode* child : old) {
+        child->parent_ = nullptr;
+        disposal_.Dispose(child);
+    }
+
+    for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+        node->OwnSize[mode] = fresh->OwnSize[mode];
+    }
+    node->FileCount = fresh->FileCount;
+    node->Unreadable = fresh->Unreadable;
+    SumAncestors(node);
+
+    // The top row stays open even without children, as after a read.
+    if (!node->HasChildren() && node->parent_ != root_) {
+        node->expanded_ = false;
+    }
+    const std::int32_t shown = node->expanded_ ? rows : 0;
+    node->AdjustVisibleBelow(shown - node->visibleBelow_);
+    if (!node->expanded_) {
+        node->visibleBelow_ = 0;
+    }
+    host_->SyncRowCount();
+    host_->MeasureWidestRow();
+    host_->Repaint();
+}
+
+void TOutlineTree::RemoveSubtree(TOutlineNode* node) {
+    if (node == root_ || node->parent_ == root_) {
+        throw EOutlineError(EOutlineError::InvalidIndex);
+    }
+    TOutlineNode* parent = node->parent_;
+    DestroyNode(node);
+    SumAncestors(parent);
+    host_->Repaint();
+}
