@@ -166,14 +166,7 @@ TDriveButton* TDiskspanMain::DriveButtonOf(char letter) const {
     return nullptr;
 }
 
-void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
-    // The read pumps messages, so a click can arrive while it runs.
-    if (ReadInProgress)
-        return;
-    if (!DriveReady(letter))
-        return;
-    ClearDriveBorders();
-
+std::int16_t TDiskspanMain::ReadBehindDialog(const std::function<std::int16_t()>& read) {
     // The dialog took the activation; the main window takes it back.
     const TFinally hideDialog([this] {
         if (BuildingDlg != nullptr && BuildingDlg->isVisible()) {
@@ -182,11 +175,19 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
         }
     });
     ShowBuildingDlg();
-    std::int16_t result;
-    {
-        const TReadScope reading(*this);
-        result = Rootline1->ReadDirectories(programPath);
-    }
+    const TReadScope reading(*this);
+    return read();
+}
+
+void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
+    // The read pumps messages, so a click can arrive while it runs.
+    if (ReadInProgress)
+        return;
+    if (!DriveReady(letter))
+        return;
+    ClearDriveBorders();
+    const std::int16_t result =
+        ReadBehindDialog([&] { return Rootline1->ReadDirectories(programPath); });
     if (result == -1) {
         // A cancel emptied the view; a path not found left the tree shown.
         if (Rootline1->Tree().TopNode() == nullptr)
@@ -197,6 +198,7 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
     Shown = {TShownRead::Folder, programPath, ProgramPathToLinux(programPath).value_or("/"), {}};
     SelectSizeMode(smFileSize);
     ShowDriveSpace(letter);
+    ShowUnreadableCount();
     if (TDriveButton* button = DriveButtonOf(letter))
         button->SetBorder(true);
     // The keys work at once.

@@ -18,12 +18,19 @@ void TDiskspanMain::CreateFolderMenu() {
                                             &TDiskspanMain::OpenInFileManager1Click);
     CopyPath1 =
         Folder1->addAction(QStringLiteral("&Copy path"), this, &TDiskspanMain::CopyPath1Click);
+    ReadFolderAgain1 = Folder1->addAction(QStringLiteral("&Read this folder again"), this,
+                                          &TDiskspanMain::ReadFolderAgain1Click);
+    ReadFolderAgain1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     Folder1->addSeparator();
     // Keys the outline's own table leaves free; the right press stays the zoom.
     ZoomIn1 = Folder1->addAction(QStringLiteral("Zoom &in"), this, &TDiskspanMain::ZoomIn1Click);
     ZoomIn1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
     ZoomOut1 = Folder1->addAction(QStringLiteral("Zoom o&ut"), this, &TDiskspanMain::ZoomOut1Click);
     ZoomOut1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    Folder1->addSeparator();
+    MoveToTrash1 = Folder1->addAction(QStringLiteral("Move to &Trash..."), this,
+                                      &TDiskspanMain::MoveToTrash1Click);
+    MoveToTrash1->setShortcut(QKeySequence(Qt::Key_Delete));
     connect(Folder1, &QMenu::aboutToShow, this, &TDiskspanMain::UpdateFolderCommands);
 
     FolderMenuKey = new QAction(this);
@@ -42,6 +49,11 @@ void TDiskspanMain::UpdateFolderCommands() {
     CopyPath1->setEnabled(shown);
     ZoomIn1->setEnabled(idle && Rootline1->CanZoomInSelected());
     ZoomOut1->setEnabled(idle && Rootline1->CanZoomOut());
+    ReadAgain1->setEnabled(idle && local);
+    ReadFolderAgain1->setEnabled(shown && local);
+    // The top row stays: reading something else takes its place.
+    MoveToTrash1->setEnabled(shown && local &&
+                             Rootline1->SelectedRowNode() != Rootline1->Tree().TopNode());
     // The one item of the File menu that needs a tree.
     SaveRead1->setEnabled(idle && Shown.Kind != TShownRead::None);
 }

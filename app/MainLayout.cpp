@@ -2,6 +2,7 @@
 // window's size.
 
 #include "app/MainWindow.h"
+#include "app/RowToolTips.h"
 #include "app/WindowPlace.h"
 #include "platform/Filer.h"
 #include "platform/HelpViewer.h"
@@ -83,6 +84,7 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
     // Every move of the current row ends here.
     Rootline1->OnClick = [this] { UpdateFolderCommands(); };
     ReadStoredLayout();
+    Rootline1->viewport()->installEventFilter(new TRowToolTips(*this));
 
     CreateStatusBar();
     UpdateFolderCommands();
@@ -122,6 +124,9 @@ void TDiskspanMain::CreateMenus() {
     ReadFolder1 =
         File1->addAction(QStringLiteral("&Read folder..."), this, &TDiskspanMain::ReadFolder1Click);
     ReadFolder1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ReadAgain1 =
+        File1->addAction(QStringLiteral("Read &again"), this, &TDiskspanMain::ReadAgain1Click);
+    ReadAgain1->setShortcut(QKeySequence(Qt::Key_F5));
     OpenSavedRead1 = File1->addAction(QStringLiteral("&Open saved read..."), this,
                                       &TDiskspanMain::OpenSavedRead1Click);
     SaveRead1 =

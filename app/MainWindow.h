@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,17 @@ public:
     void ZoomOut1Click();
     // The Linux path of the selected row's directory; empty when none is shown.
     std::string SelectedLinuxPath();
+
+    // Reading again (ReadAgain.cpp): the last read as it was made, and the
+    // selected row's directory alone, in place, where a Cancel leaves the
+    // tree as it was.
+    void ReadAgain1Click();
+    void ReadFolderAgain1Click();
+    // Moves the selected row's directory to the trash once the user agreed
+    // (MoveToTrash.cpp).
+    void MoveToTrash1Click();
+    // The tooltip text of the row at a point of the view; empty where none is.
+    std::string RowToolTipAt(int x, int y);
     // The Linux path of a directory of the shown tree.
     std::string LinuxPathOf(const TOutlineNode& node) const;
 
@@ -129,6 +141,7 @@ public:
     QMenuBar* MainMenu1;
     QMenu* File1;
     QAction* ReadFolder1;
+    QAction* ReadAgain1;
     QAction* OpenSavedRead1;
     QAction* SaveRead1;
     QAction* Exit1;
@@ -140,6 +153,8 @@ public:
     QMenu* Folder1;
     QAction* OpenInFileManager1;
     QAction* CopyPath1;
+    QAction* ReadFolderAgain1;
+    QAction* MoveToTrash1;
     QAction* ZoomIn1;
     QAction* ZoomOut1;
     // The Menu key and Shift+F10: the Folder menu at the selected row.
@@ -193,6 +208,10 @@ private:
     void SizeChanged();
     void ShowBuildingDlg();
     void SetReadCommandsEnabled(bool enabled);
+    // Runs a read behind the reading dialog, with the read commands off.
+    std::int16_t ReadBehindDialog(const std::function<std::int16_t()>& read);
+    // After a read: how many folders could not be read, in the status bar.
+    void ShowUnreadableCount();
 
     TCommandLine StartCommandLine;
     QWidget* DriveBar; // inside ScrollBox1, as wide as its scroll range

@@ -182,7 +182,10 @@ int TRootline::WidestRowBelow(TOutlineNode& node) {
 
 int TRootline::RowDisplayWidth(TOutlineNode& node) {
     Canvas().Font = Font();
-    const int text = Canvas().TextWidth(node.Text()) + 1;
+    int text = Canvas().TextWidth(node.Text()) + 1;
+    if (node.Unreadable) {
+        text += Canvas().TextWidth(UnreadableMark);
+    }
     const int r = DefaultRowHeight();
     const int m = (r - FontHeight_) / 2;
     const int level = node.Level();

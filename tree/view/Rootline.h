@@ -149,7 +149,8 @@ public:
     void DrawCell(std::int32_t col, std::int32_t row, const TRect& rect,
                   TGridDrawState state) override;
     void RefreshLabel(TOutlineNode& node, TSizeMode mode);
-    int LabelExtent(const std::string& text);
+    // A label's width; an unreadable directory's name carries its mark.
+    int LabelExtent(const std::string& text, bool unreadable = false);
 
     // Selection and interaction.
     void SelectItem(std::int32_t index);
@@ -201,6 +202,7 @@ private:
     void DrawTreeLines(const TRect& cell, TOutlineNode& node);
     void DrawFocus(const TRect& cell, TRect text, const TRowPaint& row);
     std::int64_t ShownSize(const TOutlineNode& node) const;
+    static std::string ShownName(const std::string& name, bool unreadable);
 
     // Selection without the round trip through indices.
     void SelectNode(TOutlineNode* node);

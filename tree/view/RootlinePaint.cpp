@@ -43,7 +43,7 @@ void TRootline::DrawCell(std::int32_t, std::int32_t row, const TRect& rect, TGri
     canvas.FillRect(rect);
     canvas.Brush = brush;
 
-    const int textWidth = LabelExtent(node.Text()) + 1;
+    const int textWidth = LabelExtent(node.Text(), node.Unreadable) + 1;
     const TRowPaint paint{node, node.Level(), (rect.Height() - FontHeight_) / 2,
                           DrawBar(rect, node)};
     const int rh = DefaultRowHeight();
@@ -78,14 +78,18 @@ void TRootline::RefreshLabel(TOutlineNode& node, TSizeMode mode) {
     }
 }
 
-int TRootline::LabelExtent(const std::string& text) {
+int TRootline::LabelExtent(const std::string& text, bool unreadable) {
     const TLabelParts parts = SplitLabel(text);
     Canvas().Font = Font();
-    int width = Canvas().TextWidth(DisplayName(parts.Name));
+    int width = Canvas().TextWidth(ShownName(parts.Name, unreadable));
     if (parts.HasSizeText) {
         width = NextTabStop(width, SizeTabStop_) + Canvas().TextWidth(parts.SizeText);
     }
     return ClampPixels(width);
+}
+
+std::string TRootline::ShownName(const std::string& name, bool unreadable) {
+    return unreadable ? DisplayName(name) + UnreadableMark : DisplayName(name);
 }
 
 std::int16_t TRootline::DrawBar(TRect bar, TOutlineNode& node) {
@@ -110,7 +114,7 @@ std::int16_t TRootline::DrawBar(TRect bar, TOutlineNode& node) {
 // rest in the window's, split exactly at the bar's right edge.
 void TRootline::DrawRowTexts(TRect text, const TRowPaint& row) {
     const TLabelParts parts = SplitLabel(row.Node.Text());
-    const std::string name = DisplayName(parts.Name);
+    const std::string name = ShownName(parts.Name, row.Node.Unreadable);
     const int x = text.Left;
     const int y = text.Top + (text.Height() - FontHeight_) / 2 - FontLeading_;
     TCanvas& canvas = Canvas();

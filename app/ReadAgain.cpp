@@ -1,0 +1,52 @@
+// Reading again: the last read as it was made (F5), and the selected row's
+// directory alone, in place (Shift+F5), where a Cancel leaves the tree as it was.
+
+#include "app/FolderError.h"
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QLabel>
+
+void TDiskspanMain::ReadAgain1Click() {
+    UpdateFolderCommands();
+    if (!ReadAgain1->isEnabled())
+        return;
+    const std::string programPath = Shown.ProgramPath;
+    ReadDirectory(programPath[0], programPath);
+}
+
+void TDiskspanMain::ReadFolderAgain1Click() {
+    UpdateFolderCommands();
+    if (!ReadFolderAgain1->isEnabled())
+        return;
+    TOutlineNode* node = Rootline1->SelectedRowNode();
+    const std::string path = LinuxPathOf(*node);
+    const char letter = Shown.ProgramPath[0];
+    if (!DriveReady(letter))
+        return;
+    const std::int16_t result =
+        ReadBehindDialog([this, node, &path] { return Rootline1->ReadSubtree(*node, path); });
+    UpdateFolderCommands();
+    if (result == -1) {
+        // Cancelled: the tree is as it was.
+        if (Rootline1->DirectoryRead().CancelRequested())
+            return;
+        if (node != Rootline1->Tree().TopNode())
+            Rootline1->RemoveSubtree(*node);
+        UpdateFolderCommands();
+        throw EFolderError("The folder " + path + " is no longer there.");
+    }
+    ShowDriveSpace(letter);
+    ShowUnreadableCount();
+    Rootline1->setFocus();
+}
+
+void TDiskspanMain::ShowUnreadableCount() {
+    const std::size_t count = Rootline1->DirectoryRead().Unreadable().size();
+    if (count == 0)
+        return;
+    StatBar->setText(StatBar->text() +
+                     (count == 1 ? QStringLiteral(", 1 folder could not be read")
+                                 : QStringLiteral(", %1 folders could not be read").arg(count)));
+    StatBar->adjustSize();
+}
