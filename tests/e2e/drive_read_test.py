@@ -5,11 +5,12 @@ In a private mount namespace (root only) a small tmpfs with a known tree
 becomes a drive, and the program is installed into a read-only prefix. The
 test starts the installed rootline, finds the drive's button by its tooltip
 (the mount point), clicks it, waits for the read and checks the caption, the
-status bar and the bar and text colours of chosen rows in a screenshot; then
-it zooms in and out with the right button, switches to allocated size, opens
-the help from the menu and exits through the menu. The program's widgets are
-found through the desktop's accessibility bus; mouse and keys go through the
-X server. Screenshots are kept in the artifacts folder.
+status bar, the rows' names and size texts, and the bar and text colours of
+chosen rows in a screenshot; then it zooms in and out with the right button,
+switches to allocated size, opens the help from the menu and exits through the
+menu. The program's widgets and the rows on screen are found through the
+desktop's accessibility bus; mouse and keys go through the X server.
+Screenshots are kept in the artifacts folder.
 """
 
 import os
@@ -33,6 +34,13 @@ COLOUR_FILE = (b"16777215 : Window color\r\n12632256 : Bar color\r\n"
 
 MIB = 1 << 20
 SMALL_FILES = 64
+DRIVE_BYTES = 16 * MIB
+PAGE = 4096
+# The known tree: its files and their sizes. small/ holds 64 files of one
+# byte (64 bytes, but 64 allocation units).
+FILES = {"notes.txt": 100, "big/data": 3 * MIB, "big/inner/blob": 768 * 1024,
+         "big/inner/deeper/crumb": 256 * 1024,
+         **{f"small/f{i:02}": 1 for i in range(SMALL_FILES)}}
 
 
 def skip(reason):
@@ -79,22 +87,13 @@ def mount(*arguments):
 
 
 def make_drive(folder):
-    """A 16 MiB tmpfs with a known tree:
-    notes.txt (100 bytes), big/data (3 MiB), big/inner/blob (1 MiB),
-    small/ with 64 files of one byte (64 bytes, but 64 allocation units)."""
+    """A 16 MiB tmpfs with the known tree, every byte of it written."""
     os.makedirs(folder)
-    mount("-t", "tmpfs", "-o", "size=16m,mode=0755", "rootline-e2e", folder)
-    with open(os.path.join(folder, "notes.txt"), "wb") as f:
-        f.write(b"n" * 100)
-    os.makedirs(os.path.join(folder, "big", "inner"))
-    with open(os.path.join(folder, "big", "data"), "wb") as f:
-        f.write(b"d" * (3 * MIB))
-    with open(os.path.join(folder, "big", "inner", "blob"), "wb") as f:
-        f.write(b"b" * MIB)
-    os.makedirs(os.path.join(folder, "small"))
-    for i in range(SMALL_FILES):
-        with open(os.path.join(folder, "small", f"f{i:02}"), "wb") as f:
-            f.write(b"s")
+    mount("-t", "tmpfs", "-o", f"size={DRIVE_BYTES},mode=0755", "rootline-e2e", folder)
+    for path, size in FILES.items():
+        os.makedirs(os.path.join(folder, os.path.dirname(path)), exist_ok=True)
+        with open(os.path.join(folder, path), "wb") as f:
+            f.write(b"x" * size)
 
 
 def install(prefix):
@@ -189,11 +188,21 @@ class Program:
         buttons.sort(key=lambda n: self.extents(n)[0])
         return [(n.get_description(), self.extents(n)) for n in buttons]
 
+    def row_list(self):
+        """The outline view's client area: the list of the rows on screen."""
+        for n in self.nodes(self.main_window()):
+            if n.get_role_name() == "list":
+                return n
+        fail("no list of rows in the main window")
+
     def view(self):
-        """The outline view: the largest plain area of the main window."""
-        window = self.main_window()
-        fillers = [n for n in self.nodes(window) if n.get_role_name() == "filler" and n != window]
-        return max((self.extents(n) for n in fillers), key=lambda e: e[2] * e[3])
+        return self.extents(self.row_list())
+
+    def rows(self):
+        """The rows on screen as (name, size text)."""
+        rows = self.row_list()
+        items = [rows.get_child_at_index(i) for i in range(rows.get_child_count())]
+        return [(n.get_name(), n.get_description()) for n in items if n is not None]
 
     def toggle_button(self):
         for n in self.nodes(self.main_window()):
@@ -231,6 +240,17 @@ def send_key(window, key, display):
     # make xdotool fail on the release; what the key did is checked instead.
     subprocess.run(["xdotool", "key", "--window", window, key], capture_output=True,
                    env=dict(os.environ, DISPLAY=display))
+
+
+def expect_rows(program, when, expected):
+    seen = []
+
+    def rows_as_expected():
+        seen.append(program.rows())
+        return seen[-1] == expected
+
+    program.wait_for(lambda: f"the rows {expected} {when}, seen {seen[-1] if seen else None}",
+                     rows_as_expected, timeout=10)
 
 
 def screenshot(name, display):
@@ -370,15 +390,21 @@ def steps(program, process, drive, display):
                      lambda: program.caption() == f"Rootline - {letter}:\\")
     program.wait_for("the status bar after the read",
                      lambda: program.status_labels()[0] != "")
-    stat = os.statvfs(drive)
-    expected = (f"{letter}: {status_size_text(stat.f_bavail * stat.f_frsize)} free, "
-                f"{status_size_text(stat.f_blocks * stat.f_frsize)} total")
+    # tmpfs gives its size less the pages the files hold.
+    used = sum(-(-size // PAGE) * PAGE for size in FILES.values())
+    expected = (f"{letter}: {status_size_text(DRIVE_BYTES - used)} free, "
+                f"{status_size_text(DRIVE_BYTES)} total")
     check(program.status_labels() == [expected, "File size"],
           f"status bar {program.status_labels()}, expected {[expected, 'File size']}")
     check(not any(name.startswith("~~RL") for name in os.listdir(drive)),
           "the allocation unit's probe file was left on the drive")
 
     # Rows: the drive (100 bytes of its own), big (4 MiB), small (64 bytes).
+    # An open row shows the size of its own files, a closed one its whole
+    # subtree's: big holds data, inner/blob and inner/deeper/crumb.
+    top = f"{letter}:"
+    expect_rows(program, "after the read",
+                [(top, "0.1 Kb"), ("big", "4.0 Mb"), ("small", "0.1 Kb")])
     view = program.view()
     shot = screenshot("e2e-read.png", display)
     # The window alone, as the README shows it.
@@ -401,6 +427,7 @@ def steps(program, process, drive, display):
     click(view[0] + view[2] // 3, view[1] + (big_top + big_bottom) // 2, display, button=3)
     program.wait_for("the caption after zooming in",
                      lambda: program.caption() == f"Rootline - {letter}:\\big")
+    expect_rows(program, "zoomed in", [("big", "3.0 Mb"), ("inner", "1.0 Mb")])
     time.sleep(0.5)
     zoomed = Picture(screenshot("e2e-zoomed.png", display), view).bars()
     check(len(zoomed) == 2, f"zoomed in, big and inner should have bars: {zoomed}")
@@ -420,6 +447,9 @@ def steps(program, process, drive, display):
     click(tx + tw // 2, ty + th // 2, display)
     program.wait_for("the allocated size label",
                      lambda: program.status_labels()[1] == "Allocated size")
+    # One unit of 4 KiB for notes.txt and for each of small's files.
+    expect_rows(program, "in allocated size",
+                [(top, "4.0 Kb"), ("big", "4.0 Mb"), ("small", "256 Kb")])
     time.sleep(0.5)
     allocated = Picture(screenshot("e2e-allocated.png", display), view).bars()
     check(len(allocated) == 2, f"in allocated size big and small have bars: {allocated}")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/Grid.h"
+#include "platform/ui/AccessibleRows.h"
 #include "platform/ui/Bitmap.h"
 #include "tree/OutlineHost.h"
 #include "tree/OutlineTree.h"
@@ -56,11 +57,13 @@ using TPathChangeEvent = std::function<void(QWidget& Sender, const std::string& 
 // and of the read's as its TReadHost.
 //
 // Construction, properties and bookkeeping: Rootline.cpp; painting:
-// RootlinePaint.cpp; selection, keys, mouse and zoom: RootlineInput.cpp.
+// RootlinePaint.cpp; selection, keys, mouse and zoom: RootlineInput.cpp;
+// what assistive technology hears of the rows: RootlineAccessible.cpp.
 class TRootline : public TCustGrid,
                   public TOutlineHost,
                   public TReadHost,
-                  public TOutlineStringsOwner {
+                  public TOutlineStringsOwner,
+                  public TAccessibleRows {
 public:
     explicit TRootline(QWidget* owner = nullptr);
     ~TRootline() override;
@@ -151,6 +154,10 @@ public:
     void RefreshLabel(TOutlineNode& node, TSizeMode mode);
     // A label's width; an unreadable directory's name carries its mark.
     int LabelExtent(const std::string& text, bool unreadable = false);
+
+    // The rows on screen, each with its shown name and its size text.
+    int AccessibleRowCount() override;
+    TRow AccessibleRow(int index) override;
 
     // Selection and interaction.
     void SelectItem(std::int32_t index);
