@@ -7,6 +7,7 @@
 #include "platform/HelpWindow.h"
 #include "platform/Pictures.h"
 #include "platform/ui/Color.h"
+#include "support/ScopedDriveTable.h"
 #include "tests/tree/RootlineFixtures.h"
 #include "tests/tree/RootlineWindow.h"
 
@@ -173,6 +174,9 @@ TEST(ScaledScreen, AboutBoxShowsTheTwiceSizeIcon) {
 }
 
 TEST(ScaledScreen, MainWindowKeepsItsLayoutAndCrispToolGlyphs) {
+    // Two drives, whatever the machine has mounted: more would crowd the
+    // drive bar, which then grows by its scroll bar.
+    const ScopedDriveTable drives({{'d', "/tmp"}});
     TProgramWindows windows = CreateProgramWindows();
     TDiskspanMain& main = *windows.DiskspanMain;
     main.show();
