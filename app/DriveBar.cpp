@@ -186,8 +186,16 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
     if (!DriveReady(letter))
         return;
     ClearDriveBorders();
-    const std::int16_t result =
-        ReadBehindDialog([&] { return Rootline1->ReadDirectories(programPath); });
+    std::int16_t result;
+    try {
+        result = ReadBehindDialog([&] { return Rootline1->ReadDirectories(programPath); });
+    } catch (...) {
+        // A read that failed emptied the view; what was shown is gone.
+        if (Rootline1->Tree().TopNode() == nullptr)
+            Shown = {};
+        UpdateFolderCommands();
+        throw;
+    }
     if (result == -1) {
         // A cancel emptied the view; a path not found left the tree shown.
         if (Rootline1->Tree().TopNode() == nullptr)

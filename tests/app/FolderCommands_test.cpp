@@ -1,6 +1,9 @@
 #include "app/FolderError.h"
 #include "app/SizeText.h"
+#include "platform/DirectoryReader.h"
 #include "platform/DriveSpace.h"
+#include "platform/TextFile.h"
+#include "support/DescriptorHog.h"
 #include "support/ScratchDirectory.h"
 #include "tests/app/FolderFixture.h"
 
@@ -70,6 +73,29 @@ TEST_F(FolderFixture, WhatIsNoFolderIsRefusedAndTheTreeStays) {
         EXPECT_TRUE(Program.Button('d').Border());
         EXPECT_FALSE(Main.ReadRunning());
     }
+}
+
+TEST_F(FolderFixture, AReadWithoutDescriptorsFailsAndLeavesNoWrongTotals) {
+    // Also meets the undefined-behaviour checker's first look at each type
+    // while there are descriptors (see DescriptorHog.h).
+    Read("d");
+    EXPECT_EQ(OutOfDescriptors(Scratch / "d").ErrorCode, kIoTooManyOpenFiles);
+    {
+        // The one left opens the folder; none is left for its subfolders.
+        TDescriptorHog hog(1, -1);
+        try {
+            Main.ReadFolder(QString::fromStdString(Scratch / "d/a"));
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.what(), "Cannot open " + Scratch / "d/a/x" + ": Too many open files");
+        }
+    }
+    ShownProgram::Settle();
+    EXPECT_EQ(TopNode(), nullptr);
+    EXPECT_FALSE(Main.ReadRunning());
+    EXPECT_FALSE(Program.BuildingDlg().isVisible());
+    EXPECT_EQ(Main.ShownRead().Kind, TShownRead::None);
+    EXPECT_FALSE(Main.SaveRead1->isEnabled());
 }
 
 TEST(StartFolder, IsReadOnceTheWindowIsUpOrRefusedInOneErrorBox) {

@@ -1,6 +1,7 @@
 #include "tree/read/DirectoryRead.h"
 
 #include "app/SizeText.h"
+#include "platform/EInOutError.h"
 #include "platform/Paths.h"
 #include "tree/read/ClusterSize.h"
 #include "tree/read/DirectoryWalk.h"
@@ -139,11 +140,19 @@ std::int16_t TDirectoryRead::Fill(const std::string& topName,
 std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
     TTreeBuilder builder(tree_, clusterSize_);
     progress_ = {};
-    const bool complete = builder.Build(&top, source, [this](const TReadProgress& progress) {
-        progress_ = progress;
-        host_->PumpMessages(progress);
-        return !cancelRead_;
-    });
+    bool complete = false;
+    try {
+        complete = builder.Build(&top, source, [this](const TReadProgress& progress) {
+            progress_ = progress;
+            host_->PumpMessages(progress);
+            return !cancelRead_;
+        });
+    } catch (const EInOutError&) {
+        // The read itself failed: a tree read in part would show wrong totals.
+        tree_.ClearTree();
+        tree_.Host().Repaint();
+        throw;
+    }
     progress_ = builder.Progress();
     if (!complete || cancelRead_) {
         tree_.ClearTree();
@@ -168,12 +177,11 @@ std::int16_t TDirectoryRead::ReadSubtree(TOutlineNode& node, const std::string& 
         return -1;
     }
     cancelRead_ = false;
-    TDirectoryReader::TOpenResult result{};
-    TDirectoryReader top = TDirectoryReader::Open(linuxPath, result);
-    if (result == TDirectoryReader::TOpenResult::NotFound) {
+    std::optional<TDirectoryReader> top = OpenTop(linuxPath);
+    if (!top) {
         return -1;
     }
-    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(top));
+    const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(*top));
     return ReplaceFrom(*walk, node);
 }
 

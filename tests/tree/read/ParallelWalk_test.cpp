@@ -1,5 +1,6 @@
 #include "platform/EInOutError.h"
 #include "platform/TextFile.h"
+#include "support/DescriptorHog.h"
 #include "tests/tree/TempTree.h"
 #include "tree/read/DirectoryRead.h"
 #include "tree/read/DirectoryWalk.h"
@@ -372,62 +373,6 @@ TEST(ParallelRead, CancelFromTheMessagePumpEmptiesTheTree) {
     }
 }
 
-// Holds every descriptor the process has free but `spare`, under a limit
-// lowered so that there are few, until it goes or, when `givenBackAfterMs` is
-// not negative, until that time has passed.
-class TDescriptorHog {
-public:
-    TDescriptorHog(std::size_t spare, int givenBackAfterMs) {
-        // Started while there are descriptors: the undefined-behaviour
-        // checker looks at a new thread's state with a pipe.
-        if (givenBackAfterMs >= 0) {
-            giveBack_ = std::thread([this, givenBackAfterMs] {
-                while (!taken_.load()) {
-                    std::this_thread::yield();
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(givenBackAfterMs));
-                GiveBack();
-            });
-        }
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        rlimit low = saved_;
-        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
-        ::setrlimit(RLIMIT_NOFILE, &low);
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
-            held_.push_back(fd);
-        }
-        for (; spare > 0 && !held_.empty(); --spare) {
-            ::close(held_.back());
-            held_.pop_back();
-        }
-        taken_ = true;
-    }
-    ~TDescriptorHog() {
-        if (giveBack_.joinable()) {
-            giveBack_.join();
-        }
-        GiveBack();
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-    TDescriptorHog(const TDescriptorHog&) = delete;
-    TDescriptorHog& operator=(const TDescriptorHog&) = delete;
-
-private:
-    void GiveBack() {
-        const std::lock_guard lock(mutex_);
-        for (const int fd : held_) {
-            ::close(fd);
-        }
-        held_.clear();
-    }
-
-    rlimit saved_{};
-    std::mutex mutex_;
-    std::vector<int> held_;
-    std::atomic<bool> taken_{false};
-    std::thread giveBack_;
-};
-
 // Siblings with subdirectories two levels down, so that a walk wants several
 // directories open at once.
 void PlantWideTree(const TTempTree& temp) {
@@ -518,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, FewDescriptors, ::testing::ValuesIn(kFewDe
                              return name;
                          });
 
-TEST(FewDescriptors, ATopThatCannotBeOpenedForThemFailsTheRead) {
+TEST(FewDescriptors, ATopThatCannotBeOpenedForThemFailsTheReadAndLeavesTheTree) {
     TTempTree temp;
     PlantWideTree(temp);
     for (const int threads : {1, 4}) {
@@ -526,9 +471,20 @@ TEST(FewDescriptors, ATopThatCannotBeOpenedForThemFailsTheRead) {
         TOutlineTree tree;
         TDirectoryRead read(tree);
         read.SetReadThreads(threads);
-        TDescriptorHog hog(0, -1);
-        EXPECT_THROW(read.ReadLinuxDirectory(temp.Root(), "top", 4096), EInOutError) << threads;
+        ASSERT_EQ(read.ReadLinuxDirectory(temp.Root(), "top", 4096), 0);
+        std::vector<std::string> before;
+        Dump(tree.TopNode(), before);
+        TOutlineNode* d0 = tree.TopNode()->ChildAt(0);
+        ASSERT_EQ(d0->Name(), "d0");
+        {
+            TDescriptorHog hog(0, -1);
+            EXPECT_THROW(read.ReadLinuxDirectory(temp.Root(), "top", 4096), EInOutError) << threads;
+            EXPECT_THROW(read.ReadSubtree(*d0, temp.Path("d0")), EInOutError) << threads;
+        }
         EXPECT_FALSE(read.Reading());
+        std::vector<std::string> after;
+        Dump(tree.TopNode(), after);
+        EXPECT_EQ(after, before) << threads;
     }
 }
 
