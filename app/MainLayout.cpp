@@ -7,6 +7,7 @@
 #include "platform/Filer.h"
 #include "platform/HelpViewer.h"
 #include "platform/Pictures.h"
+#include "platform/ui/FramePlace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -275,21 +275,12 @@ void TDiskspanMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TDiskspanMain::PlaceWindow() {
-    const QScreen* where = screen() != nullptr ? screen() : QApplication::primaryScreen();
-    const QRect desktop = where->geometry();
-    PlaceWindow(desktop.width(), desktop.height());
-    // A frame that is not known yet counts as none; the window is placed
-    // once more when it shows, so that the outer size is right.
-    PlaceAgainWhenFramed = frameGeometry().size() == geometry().size();
-}
-
-void TDiskspanMain::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (PlaceAgainWhenFramed && frameGeometry().size() != geometry().size()) {
-        PlaceAgainWhenFramed = false;
-        PlaceWindow();
-        PlaceAgainWhenFramed = false;
-    }
+    PlaceFrame(*this, [](const QRect& screen, const QRect&) {
+        const TWindowPlace place = WindowPlaceFor(screen.width(), screen.height());
+        return QRect(screen.left() + place.Left, screen.top() + place.Top, place.Width,
+                     place.Height);
+    });
+    SizeChanged();
 }
 
 void TDiskspanMain::PlaceWindow(int screenWidth, int screenHeight) {

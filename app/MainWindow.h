@@ -76,9 +76,12 @@ public:
 
     // Lays out the tool strip for the window's width (MainLayout.cpp).
     void FormResize();
-    // Sizes and places the window on a screen of the given size, or on its own
-    // screen (MainLayout.cpp).
+    // Sizes and places the window's frame on its own screen, inside the
+    // screen's available area, and again once the window manager has framed
+    // it (MainLayout.cpp).
     void PlaceWindow();
+    // The same for a screen of the given size, at once, with the frame as it
+    // is known now.
     void PlaceWindow(int screenWidth, int screenHeight);
 
     // The drive bar (DriveBar.cpp).
@@ -186,7 +189,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -218,8 +220,6 @@ private:
     std::vector<TDriveButton*> Drives;
     std::int16_t NextLeft = 5;
     bool FirstShow = true;
-    // The window was placed before the window manager had framed it.
-    bool PlaceAgainWhenFramed = false;
     bool ReadInProgress = false;
     TShownRead Shown;
     bool CloseAfterRead = false;

@@ -1,15 +1,11 @@
 #include "dialogs/ScreenCentre.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
+#include "platform/ui/FramePlace.h"
 
 void CentreOnScreen(QWidget& window) {
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize frame = window.frameGeometry().size();
-    window.move(area.left() + (area.width() - frame.width()) / 2,
-                area.top() + (area.height() - frame.height()) / 2);
+    PlaceFrame(window, [](const QRect& screen, const QRect& frame) {
+        return QRect(screen.left() + (screen.width() - frame.width()) / 2,
+                     screen.top() + (screen.height() - frame.height()) / 2, frame.width(),
+                     frame.height());
+    });
 }

@@ -3,12 +3,18 @@
 #include "controls/ColorPalette.h"
 #include "platform/HelpViewer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FramePlace.h"
 
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
+
+namespace {
+
+constexpr QPoint kDesignedPlace{358, 120};
+
+} // namespace
 
 TSetColorDlg::TSetColorDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -20,7 +26,7 @@ TSetColorDlg::TSetColorDlg(QWidget* parent)
     font.setPixelSize(13);
     setFont(font);
     setFixedSize(335, 188);
-    move(358, 120);
+    move(kDesignedPlace);
     SetHelpContext(this, HelpContext);
 
     auto* bevel = new QFrame(this);
@@ -83,17 +89,17 @@ void TSetColorDlg::FormShow() {
     FitOnScreen();
 }
 
-// A dialog that would reach past the screen's right edge moves left to meet it.
+// A dialog that would reach past the screen's right edge moves left to meet
+// it, also once the window manager has framed it. The first showing puts the
+// frame at the designed place, later ones leave it where it was.
 void TSetColorDlg::FitOnScreen() {
-    const QScreen* screen = this->screen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect frame = frameGeometry();
-    const int excess = frame.x() + frame.width() - screen->geometry().width();
-    if (excess > 0) {
-        move(frame.x() - excess, frame.y()); // a shown window moves by its frame
-    }
+    const bool first = !ShownBefore;
+    ShownBefore = true;
+    PlaceFrame(*this, [first](const QRect& screen, const QRect& frame) {
+        const QRect at = first ? QRect(kDesignedPlace, frame.size()) : frame;
+        const int excess = at.x() + at.width() - screen.width();
+        return excess > 0 ? at.translated(-excess, 0) : at;
+    });
 }
 
 void TSetColorDlg::ColorChange(TColorPlt& sender, TColor color) {

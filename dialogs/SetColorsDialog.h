@@ -52,4 +52,5 @@ private:
     std::array<TColor, 4> SavedColors{};
     QPushButton* OkButton = nullptr;
     QPushButton* CancelButton = nullptr;
+    bool ShownBefore = false;
 };

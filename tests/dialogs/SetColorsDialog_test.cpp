@@ -245,7 +245,7 @@ TEST_F(SetColorDlgTest, MovesLeftToFitANarrowScreen) {
     Open();
     const QRect frame = dialog.frameGeometry();
     EXPECT_EQ(frame.x() + frame.width(), 640);
-    EXPECT_EQ(dialog.geometry().y(), 120);
+    EXPECT_EQ(frame.y(), 120) << "the frame stays at its designed top";
 }
 
 } // namespace

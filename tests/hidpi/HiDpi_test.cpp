@@ -181,6 +181,9 @@ TEST(ScaledScreen, MainWindowKeepsItsLayoutAndCrispToolGlyphs) {
     TDiskspanMain& main = *windows.DiskspanMain;
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // As wide as designed, so that the drive bar fits on a screen that the
+    // scaling makes 400 wide.
+    main.resize(394, main.height());
 
     // Laid out in the designed sizes, which the screen then doubles.
     EXPECT_EQ(main.ButtonPanel->height(), 35);
