@@ -145,6 +145,9 @@ const TLimitsCase kLimitsCases[] = {
     {"everything tight", 3, {2, 64, 1}},
     // Large directories taken early fill the read-ahead.
     {"read-ahead of two directories", 1, {2, 16u << 20, 0}},
+    // The top and one directory at a time, reached from the top.
+    {"fewest descriptors", 4, {4096, 16u << 20, 0, 3}},
+    {"few descriptors, many threads", 16, {4096, 16u << 20, 0, 7}},
 };
 
 class ParallelWalkRandomTree : public ::testing::TestWithParam<TLimitsCase> {
