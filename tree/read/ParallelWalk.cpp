@@ -19,6 +19,12 @@ namespace {
 
 // More threads than this read no faster from the cache, and each holds memory.
 constexpr int kMostThreads = 16;
+// Spare workers per worker, for a read that waits on the disk.
+constexpr int kSparesPerWorker = 3;
+// Of the listings lately read, the share (of 1024) above which the read counts
+// as waiting on the disk, and the one below which it no longer does.
+constexpr unsigned kColdAbove = 384;
+constexpr unsigned kWarmBelow = 128;
 // Directories a worker takes at once.
 constexpr std::size_t kBatch = 8;
 // Entries a worker stats at a time in a directory it shares with the others:
@@ -176,6 +182,13 @@ struct TParallelWalk::TShared {
     bool DescriptorsShort = false;
     int Running = 0;
     int Workers = 0;
+    int Spares = 0;
+    // Of the listings lately read, the share (of 1024) that came from the
+    // disk; a lossy estimate, updated without the mutex.
+    std::atomic<unsigned> SlowShare{0};
+    // Spare workers take directories; set and cleared with the mutex held.
+    std::atomic<bool> Cold{false};
+    std::condition_variable SparesWake;
     // Subdirectories known and not yet taken, over all of Queue.
     std::size_t Untaken = 0;
     int Sleeping = 0;
@@ -201,8 +214,13 @@ struct TParallelWalk::TShared {
         return Precedes(b, b->NextToTake, a, a->NextToTake);
     }
 
-    void RunWorker();
-    void Work();
+    void RunWorker(bool spareWorker);
+    void Work(bool spareWorker);
+    void NoteListing(bool slow);
+    void WakeAll();
+    std::size_t ActiveWorkers() const {
+        return static_cast<std::size_t>(Workers + (Cold.load() ? Spares : 0));
+    }
     bool AwaitsOneOf(const TTask* tasks, std::size_t count) const {
         if (!ConsumerWaiting.load()) {
             return false;
@@ -486,8 +504,15 @@ void TParallelWalk::TShared::ReadEntries(const TDirectoryReader& directory,
     } finish{*this, shared};
 
     std::vector<TEntryBatch> batches;
+    const auto start = std::chrono::steady_clock::now();
+    bool first = true;
     while (!Stop.load(std::memory_order_relaxed) &&
            directory.ReadEntries(batches, kSharedEntries)) {
+        // A long listing takes long from the cache too; only a short one tells.
+        if (first && batches.size() <= 1) {
+            NoteListing(std::chrono::steady_clock::now() - start > Limits.SlowListing);
+        }
+        first = false;
         if (shared.Batches.empty() && batches.size() <= 1) {
             for (const TEntryBatch& batch : batches) {
                 directory.StatEntries(batch, listing, &Stop);
@@ -497,7 +522,7 @@ void TParallelWalk::TShared::ReadEntries(const TDirectoryReader& directory,
             // Listing goes on while the others stat; the lister stats too
             // only when more batches wait than they can take.
             TClaim claim;
-            while (ClaimLocked(shared, claim, 2 * static_cast<std::size_t>(Workers))) {
+            while (ClaimLocked(shared, claim, 2 * ActiveWorkers())) {
                 StatBatch(claim);
             }
         }
@@ -644,7 +669,7 @@ void TParallelWalk::TShared::Publish(TTask& task) {
     }
 }
 
-void TParallelWalk::TShared::Work() {
+void TParallelWalk::TShared::Work(bool spareWorker) {
     std::vector<TTask> tasks(kBatch);
     std::vector<std::unique_ptr<TNode>> spare;
     auto makeSpare = [&spare] {
@@ -652,9 +677,20 @@ void TParallelWalk::TShared::Work() {
             spare.push_back(std::make_unique<TNode>());
         }
     };
-    makeSpare();
+    // A spare worker that never joins in holds no nodes.
+    if (!spareWorker) {
+        makeSpare();
+    }
     std::unique_lock lock(Mutex);
     while (!Stop.load()) {
+        if (spareWorker && !Cold.load()) {
+            // A wake meant for a worker is passed on.
+            if (Sleeping > 0 && (Takeable() || !Sharing.empty())) {
+                WorkReady.notify_one();
+            }
+            SparesWake.wait(lock, [this] { return Stop.load() || Cold.load(); });
+            continue;
+        }
         // A big directory being read comes first: the walk waits for it.
         TClaim claim;
         if (!Sharing.empty() && Claim(*Sharing.front(), claim)) {
@@ -666,8 +702,7 @@ void TParallelWalk::TShared::Work() {
         // A few directories at a time, so the mutex is taken less often, but
         // no more than a fair share of those known, so that none waits for
         // another worker while the others are idle.
-        const std::size_t share =
-            std::clamp<std::size_t>(Untaken / static_cast<std::size_t>(Workers), 1, kBatch);
+        const std::size_t share = std::clamp<std::size_t>(Untaken / ActiveWorkers(), 1, kBatch);
         std::size_t taken = 0;
         while (taken < share) {
             if (!LargeQueue.empty() && Room() && DescriptorRoom() &&
@@ -726,6 +761,32 @@ void TParallelWalk::TShared::Work() {
         lock.lock();
         ReleaseDescriptors(closed);
     }
+}
+
+// Without the mutex, which it takes only when the read turns cold or warm.
+void TParallelWalk::TShared::NoteListing(bool slow) {
+    if (Spares == 0) {
+        return;
+    }
+    const unsigned share = SlowShare.load(std::memory_order_relaxed);
+    const unsigned next = share - share / 32 + (slow ? 1024 / 32 : 0);
+    SlowShare.store(next, std::memory_order_relaxed);
+    const bool cold = Cold.load(std::memory_order_relaxed);
+    if (cold ? next < kWarmBelow : next > kColdAbove) {
+        const std::lock_guard lock(Mutex);
+        if (Cold.load() == cold) {
+            Cold = !cold;
+            if (!cold) {
+                SparesWake.notify_all();
+            }
+        }
+    }
+}
+
+// Under the mutex.
+void TParallelWalk::TShared::WakeAll() {
+    WorkReady.notify_all();
+    SparesWake.notify_all();
 }
 
 // Under the mutex.
@@ -793,8 +854,9 @@ TParallelWalk::TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileW
     shared.Limits = limits;
     shared.SetDescriptorBudget(limits.Descriptors);
     // A worker holds one directory at least; more of them would only wait.
-    threads = std::clamp<int>(
-        threads, 1, static_cast<int>(std::min<std::size_t>(shared.Limits.Descriptors / 2, 1024)));
+    const int most = static_cast<int>(std::min<std::size_t>(shared.Limits.Descriptors / 2, 1024));
+    threads = std::clamp<int>(threads, 1, most);
+    const int spares = std::min(threads * kSparesPerWorker, most - threads);
     shared.Top = std::move(top);
     shared.Sentinel.SubdirectoryNames.emplace_back();
     shared.Sentinel.Subdirectories = std::vector<std::atomic<TShared::TNode*>>(1);
@@ -805,33 +867,38 @@ TParallelWalk::TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileW
 
     // Under a limit of address space, threads that started might find no
     // memory for their heaps in the middle of the read.
-    StartWorkers(ThreadsWithRoom(threads));
+    const int room = ThreadsWithRoom(threads + spares);
+    StartWorkers(std::min(threads, room), std::max(0, room - threads));
     // Not one thread to be had: the walk reads alone, on the caller's thread.
     if (workers_.empty()) {
         alone_ = std::make_unique<TDirectoryWalk>(std::move(shared.Top));
     }
 }
 
-// As many as can be started. The workers wait for the mutex until the count
-// of those that did is known; nothing that may fail comes after a start.
-void TParallelWalk::StartWorkers(int threads) {
-    workers_.reserve(static_cast<std::size_t>(threads));
+// As many as can be started, the spare ones last. The workers wait for the
+// mutex until the count of those that did is known; nothing that may fail
+// comes after a start.
+void TParallelWalk::StartWorkers(int threads, int spares) {
+    workers_.reserve(static_cast<std::size_t>(threads + spares));
     const std::lock_guard lock(shared_->Mutex);
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < threads + spares; ++i) {
         try {
-            workers_.emplace_back([shared = shared_] { shared->RunWorker(); });
+            workers_.emplace_back(
+                [shared = shared_, spareWorker = i >= threads] { shared->RunWorker(spareWorker); });
         } catch (...) {
             // No thread, or no memory for its state: the others do its part.
             break;
         }
     }
-    shared_->Running = static_cast<int>(workers_.size());
-    shared_->Workers = static_cast<int>(workers_.size());
+    const int started = static_cast<int>(workers_.size());
+    shared_->Running = started;
+    shared_->Workers = std::min(started, threads);
+    shared_->Spares = started - shared_->Workers;
 }
 
-void TParallelWalk::TShared::RunWorker() {
+void TParallelWalk::TShared::RunWorker(bool spareWorker) {
     try {
-        Work();
+        Work(spareWorker);
     } catch (...) {
         const std::lock_guard lock(Mutex);
         if (!Failure) {
@@ -839,7 +906,7 @@ void TParallelWalk::TShared::RunWorker() {
         }
         Stop = true;
         ListingReady.notify_all();
-        WorkReady.notify_all();
+        WakeAll();
     }
     const std::lock_guard lock(Mutex);
     --Running;
@@ -875,7 +942,7 @@ void TParallelWalk::Stop() {
 void TParallelWalk::TShared::RequestStop() {
     const std::lock_guard lock(Mutex);
     Stop = true;
-    WorkReady.notify_all();
+    WakeAll();
 }
 
 bool TParallelWalk::TShared::Next(TWalkStep& step, const TWaitHook& whileWaiting) {
@@ -969,7 +1036,7 @@ bool TParallelWalk::TShared::Await(const TNode* parent, std::size_t index,
     lock.lock();
     if (!keepGoing) {
         Stop = true;
-        WorkReady.notify_all();
+        WakeAll();
     }
     return keepGoing;
 }

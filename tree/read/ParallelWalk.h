@@ -4,6 +4,7 @@
 #include "tree/read/DirectoryWalk.h"
 #include "tree/read/ListingSource.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -22,6 +23,9 @@ struct TReadAheadLimits {
     // Descriptors the walk holds at once, the top among them; 0 means half of
     // those the process has free when the walk starts.
     std::size_t Descriptors = 0;
+    // A directory whose first part takes longer than this to list was read
+    // from the disk; while most are, spare workers join in.
+    std::chrono::microseconds SlowListing{50};
 };
 
 // Worker threads for a read when none are asked for: the machine's cores,
@@ -39,6 +43,11 @@ int DefaultReadThreads();
 // when that returns false the walk stops at once (workers leave even a huge
 // directory in the middle) and Next returns false. Destroying the walk stops
 // the workers too; one stuck in a slow file system is left to end by itself.
+//
+// A cold read waits on the disk rather than the processor, and a disk serves
+// many reads at once far faster than one at a time: beside the `threads`
+// workers the walk keeps three times as many spare ones, which take
+// directories only while most listings come from the disk (SlowListing).
 //
 // Workers that cannot be started are done without: the walk goes on with
 // those it got, or as TDirectoryWalk on the caller's thread when it got none.
@@ -62,7 +71,7 @@ public:
 private:
     struct TShared;
 
-    void StartWorkers(int threads);
+    void StartWorkers(int threads, int spares);
     void Stop();
 
     std::shared_ptr<TShared> shared_;

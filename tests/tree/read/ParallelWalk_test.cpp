@@ -148,6 +148,9 @@ const TLimitsCase kLimitsCases[] = {
     // The top and one directory at a time, reached from the top.
     {"fewest descriptors", 4, {4096, 16u << 20, 0, 3}},
     {"few descriptors, many threads", 16, {4096, 16u << 20, 0, 7}},
+    // Every listing counts as read from the disk: the spare workers join in.
+    {"spare workers", 2, {4096, 16u << 20, 0, 0, std::chrono::microseconds(0)}},
+    {"spare workers, everything tight", 2, {3, 64, 1, 7, std::chrono::microseconds(0)}},
 };
 
 class ParallelWalkRandomTree : public ::testing::TestWithParam<TLimitsCase> {
