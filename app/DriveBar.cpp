@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -186,24 +187,25 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
     if (!DriveReady(letter))
         return;
     ClearDriveBorders();
+    // The caption that the read reports is the new read's.
+    const TShownRead previous = std::exchange(
+        Shown,
+        {TShownRead::Folder, programPath, ProgramPathToLinux(programPath).value_or("/"), {}});
     std::int16_t result;
     try {
         result = ReadBehindDialog([&] { return Rootline1->ReadDirectories(programPath); });
     } catch (...) {
         // A read that failed emptied the view; what was shown is gone.
-        if (Rootline1->Tree().TopNode() == nullptr)
-            Shown = {};
+        Shown = Rootline1->Tree().TopNode() == nullptr ? TShownRead() : previous;
         UpdateFolderCommands();
         throw;
     }
     if (result == -1) {
         // A cancel emptied the view; a path not found left the tree shown.
-        if (Rootline1->Tree().TopNode() == nullptr)
-            Shown = {};
+        Shown = Rootline1->Tree().TopNode() == nullptr ? TShownRead() : previous;
         UpdateFolderCommands();
         Abort();
     }
-    Shown = {TShownRead::Folder, programPath, ProgramPathToLinux(programPath).value_or("/"), {}};
     SelectSizeMode(smFileSize);
     ShowDriveSpace(letter);
     ShowUnreadableCount();

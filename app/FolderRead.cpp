@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -60,14 +61,26 @@ void TDiskspanMain::ReadFolder(const QString& linuxPath) {
 }
 
 void TDiskspanMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (!ReadInProgress && DroppedLocalPath(event->mimeData()))
+    DraggedFolder = DroppedLocalPath(event->mimeData());
+    if (!ReadInProgress && DraggedFolder)
         event->acceptProposedAction();
 }
 
+void TDiskspanMain::dragLeaveEvent(QDragLeaveEvent*) {
+    DraggedFolder.reset();
+}
+
 void TDiskspanMain::dropEvent(QDropEvent* event) {
-    const std::optional<QString> path = DroppedLocalPath(event->mimeData());
-    if (ReadInProgress || !path)
+    // On X the data can fail to arrive a second time at the drop; a drag
+    // drops what it offered when it entered.
+    std::optional<QString> path = DroppedLocalPath(event->mimeData());
+    if (!path)
+        path = std::exchange(DraggedFolder, std::nullopt);
+    DraggedFolder.reset();
+    if (ReadInProgress || !path) {
+        event->ignore();
         return;
+    }
     event->acceptProposedAction();
     // The drop ends first, so that the program it came from is not kept
     // waiting for the whole read.

@@ -88,6 +88,8 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
 
     CreateStatusBar();
     UpdateFolderCommands();
+    // The outline has the keys from the start; Tab reaches the drive buttons.
+    Rootline1->setFocus();
 
     // As designed; PlaceWindow replaces this when the window is first shown.
     resize(394, 492);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -222,5 +224,7 @@ private:
     bool FirstShow = true;
     bool ReadInProgress = false;
     TShownRead Shown;
+    // The local path that the drag over the window offers.
+    std::optional<QString> DraggedFolder;
     bool CloseAfterRead = false;
 };

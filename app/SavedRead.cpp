@@ -21,6 +21,13 @@ std::string FileNameText(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
 
+// The top row shows the last name of the path its line gives ("/srv/www"
+// shows "www"), short as a drive's "c:"; the caption shows the whole path.
+std::string TopRowName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
 void TDiskspanMain::SaveRead1Click() {
@@ -88,9 +95,9 @@ void TDiskspanMain::OpenSavedRead(const QString& fileName) {
     ClearDriveBorders();
     Shown = {TShownRead::SavedFile, {}, directories.front().Name, fileName};
     try {
-        Rootline1->DirectoryRead().ShowTree(directories.front().Name, [&](TOutlineNode& top) {
-            AddSavedDirectories(Rootline1->Tree(), top, directories);
-        });
+        Rootline1->DirectoryRead().ShowTree(
+            TopRowName(directories.front().Name),
+            [&](TOutlineNode& top) { AddSavedDirectories(Rootline1->Tree(), top, directories); });
     } catch (...) {
         Shown = {};
         UpdateFolderCommands();

@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation
-    xvfb xauth x11-utils xdotool imagemagick openbox
+    xvfb xauth x11-utils xdotool xclip imagemagick openbox
     python3
     clang libclang-rt-14-dev
     hyperfine gdu time

@@ -87,6 +87,11 @@ TEST_F(SavedReadFixture, SavedReadIsWhatTheScanWritesAndOpensAsTheSameTree) {
     // A saved read saves again as it came.
     Main.SaveRead(QString::fromStdString(Scratch / "again.txt"));
     EXPECT_EQ(ReadBytes(Scratch / "again.txt"), ReadBytes(SaveFile));
+
+    // The next read is captioned as a read again.
+    Read("d/a");
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\a");
+    EXPECT_TRUE(Program.Button('d').Border());
 }
 
 TEST_F(SavedReadFixture, DamagedOrMissingFileChangesNothing) {
