@@ -1,0 +1,65 @@
+// Any bytes as a saved read: it is either refused at a line that the text
+// has, or it gives directories in a sound order whose own sizes lie between
+// 0 and their totals, which build a sound tree that is written back in lines
+// that read back as the same directories.
+
+#include "app/ScanLines.h"
+#include "support/TreeShape.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+bool Same(const std::vector<TSavedDirectory>& a, const std::vector<TSavedDirectory>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.Depth == y.Depth && x.Name == y.Name && x.Total == y.Total && x.Own == y.Own;
+    });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<TSavedDirectory> directories;
+    try {
+        directories = ReadScanLines(text);
+    } catch (const ESavedReadError& error) {
+        const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+        Require(error.Line >= 1 && error.Line <= lines, "a refusal names a line of the text");
+        return 0;
+    }
+    Require(!directories.empty() && directories[0].Depth == 0, "the first line is the top");
+    for (std::size_t i = 1; i < directories.size(); ++i) {
+        Require(directories[i].Depth >= 1 && directories[i].Depth <= directories[i - 1].Depth + 1,
+                "each line at most one level below the one before");
+    }
+    for (const TSavedDirectory& directory : directories) {
+        for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+            Require(directory.Own[mode] >= 0 && directory.Own[mode] <= directory.Total[mode],
+                    "own sizes between 0 and the total");
+        }
+    }
+
+    TOutlineTree tree;
+    AddSavedDirectories(tree, *tree.NodeAt(tree.AddChildAt(0, directories[0].Name)), directories);
+    Require(BrokenInvariant(tree).empty(), "the tree of a saved read is sound");
+    std::string written;
+    WriteScanLines(*tree.TopNode(), directories[0].Name, true, [&](std::string_view piece) {
+        written += piece;
+        return true;
+    });
+    Require(Same(ReadScanLines(written), directories), "a saved read is written back the same");
+    return 0;
+}
