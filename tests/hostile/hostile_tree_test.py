@@ -291,6 +291,9 @@ def main():
         write_file(os.path.join(outside, b"big"), 999999)
         make_still_cases(top, outside)
         changing(os.path.join(top, b"0-changing"))
+        # Written out before anything is read: ext4 may show a file that is
+        # being written back with no blocks for a moment.
+        os.sync()
 
         churn = Churn(os.path.join(top, b"0-changing"))
         scan = subprocess.Popen([SCAN, "--bytes", "--cluster", str(CLUSTER), top],

@@ -3,10 +3,13 @@
 // Takes the descriptors of the test process away, as a program under a low
 // limit of open files finds them taken.
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/resource.h>
 #include <thread>
@@ -19,6 +22,7 @@
 class TDescriptorHog {
 public:
     TDescriptorHog(std::size_t spare, int givenBackAfterMs) {
+        StartQtPoolThreads();
         // Started while there are descriptors: the undefined-behaviour
         // checker looks at a new thread's state with a pipe.
         if (givenBackAfterMs >= 0) {
@@ -54,6 +58,27 @@ public:
     TDescriptorHog& operator=(const TDescriptorHog&) = delete;
 
 private:
+    // Qt paints big areas on the threads of its global pool, and a pool
+    // thread that finds no descriptor for its event loop ends the process:
+    // every thread the pool may use is started now, while there are
+    // descriptors, and stays idle for the pool's expiry time.
+    static void StartQtPoolThreads() {
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        const int count = pool.maxThreadCount();
+        struct TGate {
+            QSemaphore Started, Release;
+        };
+        const auto gate = std::make_shared<TGate>();
+        for (int i = 0; i < count; ++i) {
+            pool.start([gate] {
+                gate->Started.release();
+                gate->Release.acquire();
+            });
+        }
+        gate->Started.acquire(count);
+        gate->Release.release(count);
+    }
+
     void GiveBack() {
         const std::lock_guard lock(mutex_);
         for (const int fd : held_) {

@@ -54,6 +54,14 @@ public:
         File(relative, written);
         return ::truncate(Path(relative).c_str(), size) == 0;
     }
+    // Writes the files out: ext4 may show a file that is being written back
+    // with no blocks for a moment, and two reads of the tree would differ.
+    void WriteOut() const {
+        const int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::syncfs(fd), 0);
+        ::close(fd);
+    }
     void Symlink(const std::string& target, const std::string& relative) const {
         EXPECT_EQ(::symlink(target.c_str(), Path(relative).c_str()), 0) << relative;
     }

@@ -105,6 +105,7 @@ void PlantRandomTree(const TTempTree& temp, unsigned seed, int directories, int 
             made.push_back(path);
         }
     }
+    temp.WriteOut();
 }
 
 // A directory of `entries` files of different sizes, some hard-linked, some
@@ -267,6 +268,7 @@ TEST(ParallelRead, ATreeChangedWhileItIsReadKeepsWhatDidNotChange) {
     for (int i = 0; i < 40; ++i) {
         temp.File("still/s" + std::to_string(i), i * 100);
     }
+    temp.WriteOut();
     const std::vector<std::string> still = ReadTree(temp.Root(), 1, "still");
 
     // Directories appear, fill, move and vanish under "churn" meanwhile.
