@@ -89,8 +89,18 @@ std::int32_t TOutlineNode::LastDescendantIndex() {
     return LastDescendant()->GetIndex();
 }
 
+void TOutlineNode::ReplaceText(const std::string& text) {
+    if (text == name_) {
+        text_.reset();
+    } else if (text_) {
+        *text_ = text;
+    } else {
+        text_ = std::make_unique<std::string>(text);
+    }
+}
+
 void TOutlineNode::SetText(const std::string& text) {
-    text_ = text;
+    ReplaceText(text);
     if (!parent_ || !parent_->expanded_) {
         return;
     }

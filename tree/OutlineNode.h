@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ public:
 
     TOutlineTree* Owner() const { return owner_; }
     TOutlineNode* Parent() const { return parent_; }
-    const std::string& Text() const { return text_; }
+    // The name until something else is set: most rows are never painted.
+    const std::string& Text() const { return text_ ? *text_ : name_; }
     const std::string& Name() const { return name_; }
     bool Expanded() const { return expanded_; }
     std::int32_t VisibleBelow() const { return visibleBelow_; }
@@ -60,7 +62,7 @@ public:
     void SetText(const std::string& text);
     // Replaces Text without telling the view: for the view's own rebuild of a
     // label while it paints the row.
-    void ReplaceText(const std::string& text) { text_ = text; }
+    void ReplaceText(const std::string& text);
     void SetExpanded(bool expanded);
     void ExpandAll();
     void CollapseSubtree();
@@ -93,7 +95,8 @@ private:
     void RenumberPositionsFrom(std::size_t position);
 
     std::vector<TOutlineNode*> children_;
-    std::string text_;
+    // Null while Text is the name.
+    std::unique_ptr<std::string> text_;
     TOutlineNode* parent_ = nullptr;
     std::int32_t index_ = -1;
     bool expanded_ = false;

@@ -168,7 +168,6 @@ std::int32_t TOutlineTree::InsertAt(std::int32_t index, const std::string& text,
 std::int32_t TOutlineTree::AttachNode(std::int32_t index, const std::string& text, void* data,
                                       TAttachMode mode) {
     auto* node = new TOutlineNode(this);
-    node->text_ = text;
     node->name_ = text;
     node->UserData = data;
     try {
@@ -209,7 +208,6 @@ TOutlineNode* TOutlineTree::AppendNewChild(TOutlineNode* parent, const std::stri
         throw EOutlineError(EOutlineError::MaximumDepthExceeded);
     }
     auto node = std::make_unique<TOutlineNode>(this);
-    node->text_ = text;
     node->name_ = text;
     parent->AppendChild(node.get());
     return node.release();
