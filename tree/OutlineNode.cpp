@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <vector>
 
 TOutlineNode* TOutlineNode::ChildAt(std::int32_t position) const {
     if (position < 0 || position >= ChildCount()) {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "tree/ChildList.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <vector>
 
 class TOutlineTree;
 
@@ -94,7 +95,7 @@ private:
     TOutlineNode* LastDescendant();
     void RenumberPositionsFrom(std::size_t position);
 
-    std::vector<TOutlineNode*> children_;
+    TChildList children_;
     // Null while Text is the name.
     std::unique_ptr<std::string> text_;
     TOutlineNode* parent_ = nullptr;

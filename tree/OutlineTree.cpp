@@ -250,8 +250,7 @@ void TOutlineTree::DestroySubtree(TOutlineNode* node) {
         child->parent_ = nullptr;
         DestroyNode(child);
     }
-    node->children_.clear();
-    node->children_.shrink_to_fit();
+    node->children_.release();
 }
 
 void TOutlineTree::DestroyNode(TOutlineNode* node) {
@@ -444,7 +443,7 @@ void TOutlineTree::ZoomIn(TOutlineNode* node) {
     }
     top->parent_ = zoomParent_;
     zoomParent_ = node->parent_;
-    root_->children_.assign(1, node);
+    root_->children_.assign_one(node);
     node->parent_ = root_;
     if (!node->expanded_) {
         node->expanded_ = true;
@@ -463,7 +462,7 @@ void TOutlineTree::ZoomOut() {
     top->SetExpanded(false);
     parent->visibleBelow_ += top->visibleBelow_;
     top->parent_ = parent;
-    root_->children_.assign(1, parent);
+    root_->children_.assign_one(parent);
     root_->visibleBelow_ = root_->ChildCount() + parent->visibleBelow_;
     zoomParent_ = parent->parent_;
     parent->parent_ = root_;

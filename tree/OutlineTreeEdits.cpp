@@ -93,7 +93,7 @@ void TOutlineTree::ReplaceSubtree(TOutlineNode* node, TOutlineNode* fresh) {
 
     // The expansion is read from the old children before they go.
     const std::int32_t rows = TakeExpansion(fresh, node);
-    std::vector<TOutlineNode*> old;
+    TChildList old;
     old.swap(node->children_);
     node->children_.swap(fresh->children_);
     for (std::size_t i = 0; i < node->children_.size(); ++i) {
