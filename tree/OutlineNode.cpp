@@ -7,6 +7,10 @@
 #include <ostream>
 #include <vector>
 
+// A read of a million directories holds a million nodes; a field more costs
+// its room a million times, and past this size a whole allocation step.
+static_assert(sizeof(void*) != 8 || sizeof(TOutlineNode) <= 136);
+
 TOutlineNode* TOutlineNode::ChildAt(std::int32_t position) const {
     if (position < 0 || position >= ChildCount()) {
         throw EListError();

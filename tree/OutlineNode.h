@@ -29,6 +29,12 @@ public:
     // The directory could not be read, or only in part (permission denied,
     // an I/O error); it counts what was read of it.
     bool Unreadable = false;
+
+private:
+    // Here, in the byte the fields around it leave free.
+    bool expanded_ = false;
+
+public:
     // Files directly in the directory, at most 2^32 - 1. These two fill the
     // gap before the sizes: the node does not grow.
     std::uint32_t FileCount = 0;
@@ -95,15 +101,15 @@ private:
     TOutlineNode* LastDescendant();
     void RenumberPositionsFrom(std::size_t position);
 
+    // Ordered so that no padding falls between them.
     TChildList children_;
     // Null while Text is the name.
     std::unique_ptr<std::string> text_;
     TOutlineNode* parent_ = nullptr;
-    std::int32_t index_ = -1;
-    bool expanded_ = false;
     TOutlineTree* owner_;
-    std::int32_t visibleBelow_ = 0;
     std::string name_;
+    std::int32_t index_ = -1;
+    std::int32_t visibleBelow_ = 0;
     mutable std::int32_t position_ = 0;
 };
 
