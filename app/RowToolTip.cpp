@@ -88,7 +88,7 @@ std::string RowToolTipText(const TOutlineTree& tree, const TOutlineNode& node,
     const char* measure = mode == smFileSize ? "file size" : "allocated size";
     const std::int64_t size = node.TotalSize[mode];
     const TOutlineNode* parent = tree.RealParent(&node);
-    const TOutlineNode* top = tree.ReadTop();
+    const TOutlineNode* top = tree.ReadNode();
     if (parent) {
         text += Percent(size, parent->TotalSize[mode]) + " of its parent, " +
                 Percent(size, top ? top->TotalSize[mode] : 0) + " of the whole read (" + measure +

@@ -81,8 +81,6 @@ public:
     // The directory above a node, also above a zoomed-in top row; none for
     // the directory that was read.
     TOutlineNode* RealParent(const TOutlineNode* node) const;
-    // The directory that was read, also while zoomed in; none in an empty tree.
-    TOutlineNode* ReadTop() const;
 
     // Numbering.
     TOrder CompareOrder(const TOutlineNode* a, const TOutlineNode* b) const;

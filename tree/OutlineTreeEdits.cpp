@@ -39,17 +39,6 @@ TOutlineNode* TOutlineTree::RealParent(const TOutlineNode* node) const {
     return parent;
 }
 
-TOutlineNode* TOutlineTree::ReadTop() const {
-    TOutlineNode* node = TopNode();
-    if (!node) {
-        return nullptr;
-    }
-    while (TOutlineNode* parent = RealParent(node)) {
-        node = parent;
-    }
-    return node;
-}
-
 void TOutlineTree::SumAncestors(TOutlineNode* node) {
     for (; node; node = RealParent(node)) {
         for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {

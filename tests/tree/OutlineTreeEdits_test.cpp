@@ -206,7 +206,7 @@ TEST_F(TreeEdits, TotalsAboveAZoomedInTopRowFollowToo) {
     ASSERT_EQ(read.ReadSubtreeListings(*b, listing), 0);
     EXPECT_EQ(b->TotalSize[smFileSize], 5100);
     EXPECT_EQ(a->TotalSize[smFileSize], 5110);
-    EXPECT_EQ(tree.ReadTop()->TotalSize[smFileSize], 5111);
+    EXPECT_EQ(tree.ReadNode()->TotalSize[smFileSize], 5111);
     tree.ZoomOut();
     ExpectTreeOf(after);
 }
