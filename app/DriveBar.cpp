@@ -203,6 +203,7 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
     if (result == -1) {
         // A cancel emptied the view; a path not found left the tree shown.
         Shown = Rootline1->Tree().TopNode() == nullptr ? TShownRead() : previous;
+        ShowUnreadableCount();
         UpdateFolderCommands();
         Abort();
     }

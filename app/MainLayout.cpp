@@ -219,6 +219,14 @@ void TDiskspanMain::CreateStatusBar() {
         StatusLabel(Panel3, "SizeStateLabel", QStringLiteral("File Size"), QPoint(234, 3));
 }
 
+void TDiskspanMain::CreateUnreadableField() {
+    Bevel3 = new QFrame(Panel3);
+    Bevel3->setObjectName(QStringLiteral("Bevel3"));
+    Bevel3->setFrameStyle(QFrame::VLine | QFrame::Raised);
+    Bevel3->setGeometry(327, 2, 2, kStatusHeight - 4);
+    UnreadableLabel = StatusLabel(Panel3, "UnreadableLabel", QString(), QPoint(334, 3));
+}
+
 void TDiskspanMain::AlignPanels() {
     const int w = width();
     const int menuHeight = MainMenu1->sizeHint().height();

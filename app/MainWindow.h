@@ -182,6 +182,10 @@ public:
     QLabel* StatBar;
     QFrame* Bevel2;
     QLabel* SizeStateLabel;
+    // A field of its own after the two above, made at the first read that
+    // met folders it could not read.
+    QFrame* Bevel3 = nullptr;
+    QLabel* UnreadableLabel = nullptr;
 
     QDialog* SetColorDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
@@ -216,6 +220,7 @@ private:
     std::int16_t ReadBehindDialog(const std::function<std::int16_t()>& read);
     // After a read: how many folders could not be read, in the status bar.
     void ShowUnreadableCount();
+    void CreateUnreadableField();
 
     TCommandLine StartCommandLine;
     QWidget* DriveBar; // inside ScrollBox1, as wide as its scroll range

@@ -30,5 +30,6 @@ void TDiskspanMain::MoveToTrash1Click() {
     }
     Rootline1->RemoveSubtree(*node);
     ShowDriveSpace(Shown.ProgramPath[0]);
+    Rootline1->setFocus();
     UpdateFolderCommands();
 }

@@ -43,10 +43,15 @@ void TDiskspanMain::ReadFolderAgain1Click() {
 
 void TDiskspanMain::ShowUnreadableCount() {
     const std::size_t count = Rootline1->DirectoryRead().Unreadable().size();
-    if (count == 0)
-        return;
-    StatBar->setText(StatBar->text() +
-                     (count == 1 ? QStringLiteral(", 1 folder could not be read")
-                                 : QStringLiteral(", %1 folders could not be read").arg(count)));
-    StatBar->adjustSize();
+    if (UnreadableLabel == nullptr) {
+        if (count == 0)
+            return;
+        CreateUnreadableField();
+    }
+    UnreadableLabel->setText(count == 1
+                                 ? QStringLiteral("1 folder could not be read")
+                                 : QStringLiteral("%1 folders could not be read").arg(count));
+    UnreadableLabel->adjustSize();
+    UnreadableLabel->setVisible(count > 0);
+    Bevel3->setVisible(count > 0);
 }

@@ -106,6 +106,7 @@ void TDiskspanMain::OpenSavedRead(const QString& fileName) {
     SelectSizeMode(smFileSize);
     StatBar->setText(QStringLiteral("Saved read: ") + QFileInfo(fileName).fileName());
     StatBar->adjustSize();
+    ShowUnreadableCount();
     Rootline1->setFocus();
     UpdateFolderCommands();
 }

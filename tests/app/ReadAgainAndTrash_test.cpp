@@ -87,6 +87,7 @@ TEST_F(ReadAgainFixture, F5ReadsTheLastReadAgain) {
     ASSERT_NE(Node({"c"}), nullptr);
     EXPECT_EQ(Node({"b"})->TotalSize[smFileSize], 1200);
     EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\");
+    EXPECT_EQ(Main.UnreadableLabel, nullptr) << "root reads every folder";
     EXPECT_TRUE(Program.Messages.empty());
 }
 

@@ -119,8 +119,10 @@ TEST(UnreadableFolders, AreMarkedInTheirRowCountedAndExplainedAsUser) {
         TRootline& view = *main.Rootline1;
         main.ReadFolder(QString::fromStdString(scratch / "d"));
         ShownProgram::Settle();
-        EXPECT_TRUE(main.StatBar->text().endsWith(", 2 folders could not be read"))
-            << main.StatBar->text().toStdString();
+        // The drive's own field keeps its text; the count has a field of its own.
+        EXPECT_TRUE(main.StatBar->text().endsWith(" total")) << main.StatBar->text().toStdString();
+        EXPECT_TRUE(main.UnreadableLabel->isVisible());
+        EXPECT_EQ(main.UnreadableLabel->text().toStdString(), "2 folders could not be read");
 
         TOutlineNode* shut = view.RootNode()->VisibleNode(RowOf(view, "shut") + 1);
         ASSERT_TRUE(shut->Unreadable);

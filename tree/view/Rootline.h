@@ -152,7 +152,7 @@ public:
     void DrawCell(std::int32_t col, std::int32_t row, const TRect& rect,
                   TGridDrawState state) override;
     void RefreshLabel(TOutlineNode& node, TSizeMode mode);
-    // A label's width; an unreadable directory's name carries its mark.
+    // A label's width; an unreadable directory's label ends in its mark.
     int LabelExtent(const std::string& text, bool unreadable = false);
 
     // The rows on screen, each with its shown name and its size text.
@@ -209,7 +209,6 @@ private:
     void DrawTreeLines(const TRect& cell, TOutlineNode& node);
     void DrawFocus(const TRect& cell, TRect text, const TRowPaint& row);
     std::int64_t ShownSize(const TOutlineNode& node) const;
-    static std::string ShownName(const std::string& name, bool unreadable);
 
     // Selection without the round trip through indices.
     void SelectNode(TOutlineNode* node);

@@ -37,8 +37,8 @@ TLabelParts SplitLabel(const std::string& label);
 // A name as a row shows it: control characters (tabs, line ends) become
 // U+FFFD, so that the row keeps one line and its texts stay in their places.
 std::string DisplayName(const std::string& name);
-// Follows the name of a directory that could not be read, so that the row
-// says so in the colours of its own text, whatever they are.
+// Ends the row of a directory that could not be read, so that the row says
+// so in the colours of its own texts, whatever they are.
 inline constexpr const char* UnreadableMark = " (unreadable)";
 
 // The position of the next tab stop after x, the stops being multiples of

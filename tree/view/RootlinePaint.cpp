@@ -81,15 +81,14 @@ void TRootline::RefreshLabel(TOutlineNode& node, TSizeMode mode) {
 int TRootline::LabelExtent(const std::string& text, bool unreadable) {
     const TLabelParts parts = SplitLabel(text);
     Canvas().Font = Font();
-    int width = Canvas().TextWidth(ShownName(parts.Name, unreadable));
+    int width = Canvas().TextWidth(DisplayName(parts.Name));
     if (parts.HasSizeText) {
         width = NextTabStop(width, SizeTabStop_) + Canvas().TextWidth(parts.SizeText);
     }
+    if (unreadable) {
+        width += Canvas().TextWidth(UnreadableMark);
+    }
     return ClampPixels(width);
-}
-
-std::string TRootline::ShownName(const std::string& name, bool unreadable) {
-    return unreadable ? DisplayName(name) + UnreadableMark : DisplayName(name);
 }
 
 std::int16_t TRootline::DrawBar(TRect bar, TOutlineNode& node) {
@@ -114,16 +113,24 @@ std::int16_t TRootline::DrawBar(TRect bar, TOutlineNode& node) {
 // rest in the window's, split exactly at the bar's right edge.
 void TRootline::DrawRowTexts(TRect text, const TRowPaint& row) {
     const TLabelParts parts = SplitLabel(row.Node.Text());
-    const std::string name = ShownName(parts.Name, row.Node.Unreadable);
+    const std::string name = DisplayName(parts.Name);
     const int x = text.Left;
     const int y = text.Top + (text.Height() - FontHeight_) / 2 - FontLeading_;
     TCanvas& canvas = Canvas();
+    // The mark follows whatever ends last, the name or the size text.
+    const int markX =
+        row.Node.Unreadable
+            ? x + std::max(canvas.TextWidth(name), SizeTabStop_ + canvas.TextWidth(parts.SizeText))
+            : 0;
     const TColor fontColor = canvas.FontColor;
     const TBrushStyle brushStyle = canvas.Brush.Style;
     canvas.Brush.Style = bsClear;
     auto draw = [&](const TRect& clip) {
         canvas.TextRect(clip, x, y, name);
         canvas.TextRect(clip, x + SizeTabStop_, y, parts.SizeText);
+        if (row.Node.Unreadable) {
+            canvas.TextRect(clip, markX, y, UnreadableMark);
+        }
     };
     if (row.BarRight < text.Left) {
         draw(text);
