@@ -5,7 +5,9 @@ namespace, the accessibility bus, keys through the X server.
 
 The program reads the drive named on its command line. After files are added,
 F5 reads it again; after more are added, Shift+F5 reads one folder again
-alone; Delete moves a folder to the trash, with HOME in a temporary folder.
+alone; Delete moves a folder to the trash, with HOME in a temporary folder;
+Escape in the reading window while one folder is read again leaves the tree
+as it was.
 After each step the tree is saved (Ctrl+S) and compared with what
 rootline-scan --bytes reads from the drive, an independent count."""
 
@@ -194,6 +196,29 @@ def steps(program, process, drive, prefix, work, display):
     # The drive's own trash folder came with the move; the tree has not read it.
     want = without(run.scanned(), ".Trash-0")
     check(got == want, f"after the trash:\n  shown    {got}\n  expected {want}")
+
+    # A Cancel while one folder is read again leaves the tree as it was: keep
+    # gets many files, Shift+F5 reads it, and Escape comes straight behind,
+    # to the reading window while it reads.
+    before = got
+    many = os.path.join(drive, "keep", "many")
+    os.mkdir(many)
+    for i in range(400000):
+        os.close(os.open(os.path.join(many, f"f{i}"), os.O_CREAT | os.O_WRONLY, 0o644))
+    # Rows: the drive, big, keep.
+    run.keys("Home", "Down", "Down")
+    window = run.find_window("^Rootline - ", 10)
+    e2e.xdotool("windowfocus", "--sync", window, display=display)
+    x = dict(os.environ, DISPLAY=display)
+    subprocess.run(["xdotool", "key", "shift+F5"], capture_output=True, env=x)
+    reading = run.find_window("^Rootline$", 5)
+    check(reading, "no reading window after Shift+F5")
+    subprocess.run(["xdotool", "windowfocus", reading, "key", "--window", reading, "Escape"],
+                   capture_output=True, env=x)
+    run.wait_for_read("the cancelled read of keep")
+    e2e.screenshot("e2e-folder-again-cancelled.png", display)
+    got = run.saved()
+    check(got == before, f"after a cancelled Shift+F5 on keep:\n  shown  {got}\n  before {before}")
 
     run.keys("ctrl+q")
     try:
