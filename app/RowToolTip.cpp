@@ -78,7 +78,7 @@ std::string GroupedDigits(std::int64_t value) {
 
 std::string RowToolTipText(const TOutlineTree& tree, const TOutlineNode& node,
                            const std::string& linuxPath, TSizeMode mode) {
-    std::string text = OnOneLine(node.Name()) + "\n" + OnOneLine(linuxPath) + "\n";
+    std::string text = OnOneLine(std::string(node.Name())) + "\n" + OnOneLine(linuxPath) + "\n";
     text += SizeLine("File size", node.TotalSize[smFileSize]) + "\n";
     text += SizeLine("Allocated size", node.TotalSize[smAllocatedSize]) + "\n";
     const TBelow below = CountBelow(node);

@@ -39,7 +39,7 @@ public:
         }
         for (std::int32_t i = 0; i < node.ChildCount() && ok_; ++i) {
             const TOutlineNode& child = *node.ChildAt(i);
-            Tree(child, child.Name(), depth + 1);
+            Tree(child, std::string(child.Name()), depth + 1);
         }
     }
     bool Finish() {
@@ -113,7 +113,7 @@ TSavedDirectory DirectoryOf(std::string_view line, std::int64_t number) {
 } // namespace
 
 std::string ScanLineText(const TOutlineNode& node, bool bytes) {
-    return LineText(node.Name(), node, bytes);
+    return LineText(std::string(node.Name()), node, bytes);
 }
 
 bool WriteScanLines(const TOutlineNode& top, const std::string& topName, bool bytes,

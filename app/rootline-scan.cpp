@@ -19,6 +19,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -168,19 +169,19 @@ std::int64_t MeasuredClusterSize(const std::string& linuxPath) {
 
 // The Linux path of a directory of the tree whose top is `top`.
 std::string LinuxPathOf(const TUnreadableDirectory& directory, const std::string& top) {
-    std::vector<const std::string*> names;
+    std::vector<std::string_view> names;
     for (const TOutlineNode* node = directory.Node; node->Level() > 1; node = node->Parent()) {
-        names.push_back(&node->Name());
+        names.push_back(node->Name());
     }
     std::string path = top;
-    auto add = [&path](const std::string& name) {
+    auto add = [&path](std::string_view name) {
         if (path.empty() || path.back() != '/') {
             path += '/';
         }
         path += name;
     };
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        add(**it);
+        add(*it);
     }
     for (const std::string& name : directory.Below) {
         add(name);

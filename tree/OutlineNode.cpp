@@ -9,7 +9,7 @@
 
 // A read of a million directories holds a million nodes; a field more costs
 // its room a million times, and past this size a whole allocation step.
-static_assert(sizeof(void*) != 8 || sizeof(TOutlineNode) <= 136);
+static_assert(sizeof(void*) != 8 || sizeof(TOutlineNode) <= 120);
 
 TOutlineNode* TOutlineNode::ChildAt(std::int32_t position) const {
     if (position < 0 || position >= ChildCount()) {
@@ -95,7 +95,7 @@ std::int32_t TOutlineNode::LastDescendantIndex() {
 }
 
 void TOutlineNode::ReplaceText(const std::string& text) {
-    if (text == name_) {
+    if (text == name_.View()) {
         text_.reset();
     } else if (text_) {
         *text_ = text;
@@ -362,7 +362,7 @@ std::string TOutlineNode::NodePath() const {
         if (it != chain.rbegin()) {
             path += owner_->ItemSeparator;
         }
-        path += (*it)->name_;
+        path += (*it)->Name();
     }
     return path;
 }

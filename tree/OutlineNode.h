@@ -1,11 +1,13 @@
 #pragma once
 
 #include "tree/ChildList.h"
+#include "tree/NodeName.h"
 
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TOutlineTree;
 
@@ -46,8 +48,8 @@ public:
     TOutlineTree* Owner() const { return owner_; }
     TOutlineNode* Parent() const { return parent_; }
     // The name until something else is set: most rows are never painted.
-    const std::string& Text() const { return text_ ? *text_ : name_; }
-    const std::string& Name() const { return name_; }
+    std::string_view Text() const { return text_ ? std::string_view(*text_) : name_.View(); }
+    std::string_view Name() const { return name_.View(); }
     bool Expanded() const { return expanded_; }
     std::int32_t VisibleBelow() const { return visibleBelow_; }
     // The stored index, right only at or before the tree's watermark.
@@ -107,7 +109,7 @@ private:
     std::unique_ptr<std::string> text_;
     TOutlineNode* parent_ = nullptr;
     TOutlineTree* owner_;
-    std::string name_;
+    TNodeName name_;
     std::int32_t index_ = -1;
     std::int32_t visibleBelow_ = 0;
     mutable std::int32_t position_ = 0;

@@ -88,7 +88,7 @@ std::vector<std::string> TOutlineTree::NamesBelowRead(const TOutlineNode& node) 
         } else if (parent == root_ || !parent) {
             break;
         }
-        names.push_back(n->Name());
+        names.emplace_back(n->Name());
         n = parent;
     }
     std::reverse(names.begin(), names.end());
@@ -168,7 +168,7 @@ std::int32_t TOutlineTree::InsertAt(std::int32_t index, const std::string& text,
 std::int32_t TOutlineTree::AttachNode(std::int32_t index, const std::string& text, void* data,
                                       TAttachMode mode) {
     auto* node = new TOutlineNode(this);
-    node->name_ = text;
+    node->name_.Assign(text);
     node->UserData = data;
     try {
         TOutlineNode* reference = Lookup(index, EOutlineError::IndexNotFound);
@@ -208,7 +208,7 @@ TOutlineNode* TOutlineTree::AppendNewChild(TOutlineNode* parent, const std::stri
         throw EOutlineError(EOutlineError::MaximumDepthExceeded);
     }
     auto node = std::make_unique<TOutlineNode>(this);
-    node->name_ = text;
+    node->name_.Assign(text);
     parent->AppendChild(node.get());
     return node.release();
 }

@@ -11,7 +11,7 @@
 namespace {
 
 // The child of that name, by halving: children are in name order.
-TOutlineNode* ChildNamed(const TOutlineNode& node, const std::string& name) {
+TOutlineNode* ChildNamed(const TOutlineNode& node, std::string_view name) {
     std::int32_t lo = 0;
     std::int32_t hi = node.ChildCount() - 1;
     while (lo <= hi) {
@@ -58,7 +58,7 @@ void TOutlineTree::SumAncestors(TOutlineNode* node) {
 std::int32_t TOutlineTree::TakeExpansion(TOutlineNode* fresh, const TOutlineNode* old) {
     std::int32_t rows = 0;
     for (TOutlineNode* child : fresh->children_) {
-        const TOutlineNode* before = ChildNamed(*old, child->name_);
+        const TOutlineNode* before = ChildNamed(*old, child->Name());
         if (before && before->expanded_ && child->HasChildren()) {
             child->expanded_ = true;
             child->visibleBelow_ = TakeExpansion(child, before);

@@ -40,7 +40,7 @@ struct FolderFixture : testing::Test {
         }
         ADD_FAILURE() << "no row " << name;
     }
-    std::string SelectedName() { return View.SelectedRowNode()->Name(); }
+    std::string SelectedName() { return std::string(View.SelectedRowNode()->Name()); }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(&View, Qt::Key(key), modifiers);
     }

@@ -61,7 +61,7 @@ struct ReadAgainFixture : testing::Test {
             TOutlineNode* node = pending.back();
             pending.pop_back();
             if (node->Expanded() && node->HasChildren())
-                names.insert(node->Name());
+                names.insert(std::string(node->Name()));
             for (std::int32_t i = 0; i < node->ChildCount(); ++i)
                 pending.push_back(node->ChildAt(i));
         }

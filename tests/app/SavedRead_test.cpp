@@ -32,9 +32,9 @@ std::string ScanOutput(const std::string& folder, std::int64_t clusterSize) {
 // Every node's name, level and four sizes, in pre-order.
 std::vector<std::string> Sizes(const TOutlineNode& node) {
     std::vector<std::string> sizes{
-        std::to_string(node.Level()) + " " + node.Name() + " " + std::to_string(node.OwnSize[0]) +
-        " " + std::to_string(node.OwnSize[1]) + " " + std::to_string(node.TotalSize[0]) + " " +
-        std::to_string(node.TotalSize[1])};
+        std::to_string(node.Level()) + " " + std::string(node.Name()) + " " +
+        std::to_string(node.OwnSize[0]) + " " + std::to_string(node.OwnSize[1]) + " " +
+        std::to_string(node.TotalSize[0]) + " " + std::to_string(node.TotalSize[1])};
     for (std::int32_t i = 0; i < node.ChildCount(); ++i) {
         for (std::string& line : Sizes(*node.ChildAt(i)))
             sizes.push_back(std::move(line));

@@ -21,7 +21,7 @@ inline std::vector<std::string> TreeShape(TOutlineTree& tree) {
             continue;
         }
         TOutlineNode* child = node->ChildAt(next++);
-        shape.push_back(std::string(path.size() - 1, '.') + child->Text());
+        shape.push_back(std::string(path.size() - 1, '.') + std::string(child->Text()));
         path.emplace_back(child, 0);
     }
     return shape;
@@ -52,7 +52,7 @@ inline std::string BrokenInvariant(TOutlineTree& tree) {
         if (step.next == node->ChildCount()) {
             const std::int32_t rows = node->Expanded() ? step.rows : 0;
             if (node->VisibleBelow() != rows) {
-                return "wrong VisibleBelow at " + node->Text();
+                return "wrong VisibleBelow at " + std::string(node->Text());
             }
             path.pop_back();
             if (!path.empty() && path.back().node->Expanded()) {
@@ -62,13 +62,13 @@ inline std::string BrokenInvariant(TOutlineTree& tree) {
         }
         TOutlineNode* child = node->ChildAt(step.next++);
         if (child->Parent() != node) {
-            return "wrong parent at " + child->Text();
+            return "wrong parent at " + std::string(child->Text());
         }
         if (child->Expanded() && !node->Expanded()) {
-            return "expanded below a collapsed node at " + child->Text();
+            return "expanded below a collapsed node at " + std::string(child->Text());
         }
         if (child->GetIndex() != ++index) {
-            return "wrong index at " + child->Text();
+            return "wrong index at " + std::string(child->Text());
         }
         path.push_back({child, 0, 0});
     }

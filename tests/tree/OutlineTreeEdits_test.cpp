@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> NamesBelowTop(const TOutlineTree& tree, const TOutlineNode* node) {
     std::vector<std::string> names;
     for (; tree.RealParent(node); node = tree.RealParent(node)) {
-        names.insert(names.begin(), node->Name());
+        names.insert(names.begin(), std::string(node->Name()));
     }
     return names;
 }
@@ -181,7 +181,7 @@ TEST_F(TreeEdits, ACancelledSubtreeReadLeavesTheTreeAsItWas) {
     } host;
     TDirectoryRead cancelled(tree, &host);
     host.read = &cancelled;
-    TMemoryDirectory changed = Changed(random, *DirectoryAt(top, {node->Name()}));
+    TMemoryDirectory changed = Changed(random, *DirectoryAt(top, {std::string(node->Name())}));
     TMemoryListing listing(changed);
     EXPECT_EQ(cancelled.ReadSubtreeListings(*node, listing), -1);
     EXPECT_EQ(host.pumps, 3);

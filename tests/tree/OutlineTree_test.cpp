@@ -20,14 +20,14 @@ struct TRecordingHost : TOutlineHost {
     void ShowError(const std::exception& error) override { errors.push_back(error.what()); }
     void NotifyExpanded(std::int32_t index) override { expanded.push_back(index); }
     void NotifyCollapsed(std::int32_t index) override { collapsed.push_back(index); }
-    void ShowNodeRow(TOutlineNode& node) override { shownRows.push_back(node.Name()); }
+    void ShowNodeRow(TOutlineNode& node) override { shownRows.push_back(std::string(node.Name())); }
     void SelectFromCurrentRow() override { ++reselections; }
 };
 
 std::vector<std::string> PreorderNames(TOutlineTree& tree) {
     std::vector<std::string> names;
     for (TOutlineNode* node : PlainPreorder(tree.RootNode())) {
-        names.push_back(node->Name());
+        names.push_back(std::string(node->Name()));
     }
     return names;
 }
@@ -251,6 +251,27 @@ TEST(OutlineTree, NodePathJoinsNamesBelowTheRoot) {
     EXPECT_EQ(tree.NodeAt(4)->NodePath(), "c:\\usr\\lib\\" + longName);
     tree.ItemSeparator = "/";
     EXPECT_EQ(tree.NodeAt(3)->NodePath(), "c:/usr/lib");
+}
+
+// Names up to 15 bytes are kept in the node, longer ones apart; the text is
+// the name until it is set to something else, and the name again after.
+TEST(OutlineTree, NamesAndTextsOfEveryLengthReadBackWhole) {
+    TOutlineTree tree;
+    const std::int32_t top = tree.AddChildAt(0, "c:");
+    for (const std::size_t length : {0u, 1u, 14u, 15u, 16u, 17u, 255u, 70000u}) {
+        std::string name(length, 'n');
+        if (length > 0) {
+            name.back() = '\xff';
+        }
+        TOutlineNode* node = tree.NodeAt(tree.AddChildAt(top, name));
+        EXPECT_EQ(node->Name(), name) << length;
+        EXPECT_EQ(node->Text(), name) << length;
+        node->SetText(name + "\t1 Kb");
+        EXPECT_EQ(node->Text(), name + "\t1 Kb") << length;
+        EXPECT_EQ(node->Name(), name) << length;
+        node->SetText(name);
+        EXPECT_EQ(node->Text(), name) << length;
+    }
 }
 
 TEST(OutlineTree, BulkChangeBracketsNest) {

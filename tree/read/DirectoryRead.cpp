@@ -195,7 +195,7 @@ std::int16_t TDirectoryRead::ReadSubtreeListings(TOutlineNode& node, TListingSou
 
 std::int16_t TDirectoryRead::ReplaceFrom(TListingSource& source, TOutlineNode& node) {
     TOutlineTree fresh;
-    TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, node.Name()));
+    TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, std::string(node.Name())));
     TTreeBuilder builder(fresh, clusterSize_);
     builder.PlaceTopAtLevel(node.Level());
     progress_ = {};
@@ -248,9 +248,9 @@ std::string ReportedPath(const TOutlineTree& tree) {
     if (!top) {
         return {};
     }
-    std::string path = tree.ZoomParent()
-                           ? tree.ZoomParent()->NodePath() + tree.ItemSeparator + top->Name()
-                           : top->Name();
+    std::string path = tree.ZoomParent() ? tree.ZoomParent()->NodePath() + tree.ItemSeparator +
+                                               std::string(top->Name())
+                                         : std::string(top->Name());
     path = FirstCharacters(path, 79);
     if (!path.empty() && path.back() == ':') {
         path += '\\';

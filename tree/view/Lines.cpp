@@ -167,7 +167,7 @@ void SaveLines(TOutlineTree& tree, TStream& stream) {
         }
         TOutlineNode* child = node->ChildAt(next++);
         AppendTabs(line, static_cast<std::int32_t>(path.size()));
-        AppendText(line, child->Text());
+        AppendText(line, std::string(child->Text()));
         line += "\r\n";
         stream.Write(line.data(), line.size());
         path.emplace_back(child, 0);
@@ -177,7 +177,7 @@ void SaveLines(TOutlineTree& tree, TStream& stream) {
 std::string NodeLine(TOutlineNode& node) {
     std::string line;
     AppendTabs(line, node.Level());
-    return line + node.Text();
+    return line.append(node.Text());
 }
 
 std::int32_t AddLine(TOutlineTree& tree, const std::string& line) {

@@ -182,7 +182,7 @@ int TRootline::WidestRowBelow(TOutlineNode& node) {
 
 int TRootline::RowDisplayWidth(TOutlineNode& node) {
     Canvas().Font = Font();
-    int text = Canvas().TextWidth(node.Text()) + 1;
+    int text = Canvas().TextWidth(std::string(node.Text())) + 1;
     if (node.Unreadable) {
         text += Canvas().TextWidth(UnreadableMark);
     }

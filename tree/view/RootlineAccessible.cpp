@@ -18,6 +18,6 @@ TAccessibleRows::TRow TRootline::AccessibleRow(int index) {
     const std::int32_t row = TopRow() + index;
     TOutlineNode& node = *RootNode()->VisibleNode(row + 1);
     RefreshLabel(node, SizeMode_);
-    const TLabelParts parts = SplitLabel(node.Text());
+    const TLabelParts parts = SplitLabel(std::string(node.Text()));
     return {DisplayName(parts.Name), parts.SizeText, CellRect(0, row)};
 }

@@ -43,7 +43,7 @@ void TRootline::DrawCell(std::int32_t, std::int32_t row, const TRect& rect, TGri
     canvas.FillRect(rect);
     canvas.Brush = brush;
 
-    const int textWidth = LabelExtent(node.Text(), node.Unreadable) + 1;
+    const int textWidth = LabelExtent(std::string(node.Text()), node.Unreadable) + 1;
     const TRowPaint paint{node, node.Level(), (rect.Height() - FontHeight_) / 2,
                           DrawBar(rect, node)};
     const int rh = DefaultRowHeight();
@@ -74,7 +74,7 @@ void TRootline::RefreshLabel(TOutlineNode& node, TSizeMode mode) {
     if (key != node.TextKey) {
         node.TextKey = key;
         const std::int64_t size = node.Expanded() ? node.OwnSize[mode] : node.TotalSize[mode];
-        node.ReplaceText(NodeLabelText(node.Name(), size));
+        node.ReplaceText(NodeLabelText(std::string(node.Name()), size));
     }
 }
 
@@ -112,7 +112,7 @@ std::int16_t TRootline::DrawBar(TRect bar, TOutlineNode& node) {
 // The part of the texts over the bar is drawn in the bar's text colour, the
 // rest in the window's, split exactly at the bar's right edge.
 void TRootline::DrawRowTexts(TRect text, const TRowPaint& row) {
-    const TLabelParts parts = SplitLabel(row.Node.Text());
+    const TLabelParts parts = SplitLabel(std::string(row.Node.Text()));
     const std::string name = DisplayName(parts.Name);
     const int x = text.Left;
     const int y = text.Top + (text.Height() - FontHeight_) / 2 - FontLeading_;

@@ -40,7 +40,7 @@ struct TRecordingReadHost : TReadHost {
 std::vector<std::string> ChildNames(TOutlineNode* node) {
     std::vector<std::string> names;
     for (std::int32_t i = 0; i < node->ChildCount(); ++i) {
-        names.push_back(node->ChildAt(i)->Name());
+        names.push_back(std::string(node->ChildAt(i)->Name()));
     }
     return names;
 }

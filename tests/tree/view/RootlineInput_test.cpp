@@ -38,11 +38,11 @@ TOutlineNode* Omega(TRootline& v) {
 // the current row while none is selected.
 std::string SelectedName(TRootline& view) {
     view.SelectedItemIndex();
-    return view.SelectedNode()->Name();
+    return std::string(view.SelectedNode()->Name());
 }
 
 std::string CurrentRowName(TRootline& view) {
-    return view.RootNode()->VisibleNode(view.Row() + 1)->Name();
+    return std::string(view.RootNode()->VisibleNode(view.Row() + 1)->Name());
 }
 
 void PressRow(TRootline& view, Qt::MouseButton button, std::int32_t row) {
@@ -391,7 +391,7 @@ std::string BrokenViewState(TRootlineWindow& window) {
     }
     for (TOutlineNode* node = view.SelectedNode()->Parent(); node; node = node->Parent()) {
         if (!node->Expanded()) {
-            return "hidden selection " + view.SelectedNode()->Name();
+            return "hidden selection " + std::string(view.SelectedNode()->Name());
         }
     }
     if (window.Paths.back() != ReportedPath(view.Tree())) {

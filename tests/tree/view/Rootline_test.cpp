@@ -248,7 +248,8 @@ TEST(RootlineColumn, RowWidthsFollowTheStyleAndTheWidestRowSetsTheColumn) {
     const int r = view.DefaultRowHeight();
     const int m = (r - view.FontHeight()) / 2;
     QFontMetrics metrics(view.Font());
-    const int text = metrics.horizontalAdvance(QString::fromStdString(alpha.Text())) + 1;
+    const int text =
+        metrics.horizontalAdvance(QString::fromStdString(std::string(alpha.Text()))) + 1;
     const struct {
         TOutlineStyle Style;
         TOutlineOptions Options;
