@@ -184,6 +184,9 @@ TEST(ScaledScreen, MainWindowKeepsItsLayoutAndCrispToolGlyphs) {
     // As wide as designed, so that the drive bar fits on a screen that the
     // scaling makes 400 wide.
     main.resize(394, main.height());
+    // The platform reports the new size back in an event of its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.width() == 394; }));
+    QCoreApplication::processEvents();
 
     // Laid out in the designed sizes, which the screen then doubles.
     EXPECT_EQ(main.ButtonPanel->height(), 35);
