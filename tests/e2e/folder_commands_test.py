@@ -162,11 +162,20 @@ def commands(session):
     check(asked == "file://" + inner, f"the file manager was asked to open {asked!r}")
 
     # A folder dropped from another program.
+    # In a slow build (the sanitizers) the drag protocol between the two
+    # programs can run out of time, so that no drop arrives: the drag is
+    # made again, up to three times.
     view = program.view()
-    drop_folder(session, os.path.join(drive, "small"),
-                (view[0] + view[2] // 2, view[1] + view[3] // 2))
-    program.wait_for("the caption of the dropped folder",
-                     lambda: program.caption() == f"Rootline - {letter}:\\small")
+    dropped = lambda: program.caption() == f"Rootline - {letter}:\\small"  # noqa: E731
+    for _ in range(3):
+        drop_folder(session, os.path.join(drive, "small"),
+                    (view[0] + view[2] // 2, view[1] + view[3] // 2))
+        deadline = time.time() + 10
+        while time.time() < deadline and not dropped():
+            time.sleep(0.5)
+        if dropped():
+            break
+    program.wait_for("the caption of the dropped folder", dropped)
 
     # Save read writes what rootline-scan --bytes writes.
     saved = os.path.join(session.work, "small.txt")
