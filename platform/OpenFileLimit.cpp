@@ -1,9 +1,12 @@
 #include "platform/OpenFileLimit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,4 +46,23 @@ std::size_t FreeFileDescriptors() {
     const std::size_t limit = OpenFileLimit();
     const std::size_t open = OpenDescriptors(limit);
     return open < limit ? limit - open : 0;
+}
+
+void ReserveFileDescriptors(std::size_t count) {
+    const std::size_t limit = OpenFileLimit();
+    if (limit == 0) {
+        return;
+    }
+    const std::size_t highest = std::min(OpenDescriptors(limit) + count, limit - 1);
+    // A descriptor at the highest place grows the table to hold it, and the
+    // table keeps its size once it is closed.
+    const int any = ::open("/", O_PATH | O_CLOEXEC);
+    if (any < 0) {
+        return;
+    }
+    const int placed = ::fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(highest));
+    if (placed >= 0) {
+        ::close(placed);
+    }
+    ::close(any);
 }

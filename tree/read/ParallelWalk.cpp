@@ -39,6 +39,9 @@ constexpr auto kStopGrace = std::chrono::milliseconds(50);
 // one above, one more; the top and one task are the least a walk needs.
 constexpr std::size_t kMostPerTask = 2;
 constexpr std::size_t kLeastDescriptors = 1 + kMostPerTask;
+// Descriptors made room for before the workers start; a walk that holds more
+// grows the table further as it goes.
+constexpr std::size_t kMostReserved = 16384;
 // An open that finds no descriptor free waits for the walk to give some back,
 // twice as long each time, before the read fails: about 2.5 seconds in all.
 constexpr int kOpenAttempts = 8;
@@ -857,6 +860,7 @@ TParallelWalk::TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileW
     const int most = static_cast<int>(std::min<std::size_t>(shared.Limits.Descriptors / 2, 1024));
     threads = std::clamp<int>(threads, 1, most);
     const int spares = std::min(threads * kSparesPerWorker, most - threads);
+    ReserveFileDescriptors(std::min(limits.Descriptors, kMostReserved));
     shared.Top = std::move(top);
     shared.Sentinel.SubdirectoryNames.emplace_back();
     shared.Sentinel.Subdirectories = std::vector<std::atomic<TShared::TNode*>>(1);
