@@ -12,7 +12,8 @@ sparse file of its length, since a read looks at the metadata only). Needs
 root; skips with a message otherwise.
 
 The tools run in turn, rootline-scan, gdu, du, then again; the figures are the
-median wall times and the ratios the goals are set in:
+median wall times, what each run read from the device (reads, bytes, reads in
+flight on average, from /sys/block/*/stat) and the ratios the goals are set in:
   rootline-scan / gdu -n -p -x   cold wall time (goal at most 0.5)
   rootline-scan --threads 1 / du -sx   cold wall time
 """
@@ -92,16 +93,27 @@ def make_image(image, fill, inodes, megabytes):
     open(stamp, "w").close()
 
 
+def device_reads(device):
+    """Reads done, kilobytes read and milliseconds spent reading (summed over
+    the reads in flight) of a block device so far."""
+    with open(f"/sys/block/{os.path.basename(device)}/stat") as f:
+        fields = [int(field) for field in f.read().split()]
+    return fields[0], fields[2] // 2, fields[3]
+
+
 def cold_run(device, command):
-    """Wall time of one run on the freshly mounted image."""
+    """Wall time of one run on the freshly mounted image, with what the run
+    read from the device: reads, kilobytes, reads in flight on average."""
     with tempfile.TemporaryDirectory() as point, mounted(device, point, "-o", "ro"):
         with open(os.devnull, "wb") as sink:
+            before = device_reads(device)
             start = time.perf_counter()
             status = subprocess.run(command + [os.path.join(point, "tree")], stdout=sink).returncode
             wall = time.perf_counter() - start
+            reads, kilobytes, busy = (b - a for a, b in zip(before, device_reads(device)))
     if status != 0:
         sys.exit(f"{command[0]} failed with status {status}")
-    return wall
+    return wall, (reads, kilobytes, busy / 1000 / wall)
 
 
 def measure(image, scan, runs):
@@ -112,14 +124,22 @@ def measure(image, scan, runs):
         "du -sx": ["du", "-sx"],
     }
     times = {name: [] for name in tools}
+    reads = {name: [] for name in tools}
     with attached(image) as device:
         for _ in range(runs):
             for name, command in tools.items():
-                times[name].append(cold_run(device, command))
+                wall, device_figures = cold_run(device, command)
+                times[name].append(wall)
+                reads[name].append(device_figures)
     median = {name: statistics.median(values) for name, values in times.items()}
-    print(f"{'tool':<28}{'median cold wall':>18}")
+    # The device's side: a tool that keeps more reads in flight waits less for
+    # each one only while the device still serves more reads a second.
+    print(f"{'tool':<28}{'median cold wall':>18}{'reads':>9}{'MiB read':>10}"
+          f"{'in flight':>11}{'reads/s':>9}")
     for name in tools:
-        print(f"{name:<28}{median[name]:>16.3f} s")
+        count, kilobytes, in_flight = (statistics.median(column) for column in zip(*reads[name]))
+        print(f"{name:<28}{median[name]:>16.3f} s{count:>9.0f}{kilobytes / 1024:>10.1f}"
+              f"{in_flight:>11.1f}{count / median[name]:>9.0f}")
     print(f"  rootline-scan / gdu cold wall       "
           f"{median['rootline-scan'] / median['gdu -n -p -x']:.2f}  (goal at most 0.50)")
     print(f"  --threads 1 / du cold wall          "
