@@ -193,9 +193,9 @@ void AddSavedDirectories(TOutlineTree& tree, TOutlineNode& top,
     for (const TSavedDirectory& directory : directories) {
         open.resize(static_cast<std::size_t>(directory.Depth));
         TOutlineNode* node = open.empty() ? &top : tree.AppendNewChild(open.back(), directory.Name);
+        // The own sizes follow from these totals.
         for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
             node->TotalSize[mode] = directory.Total[mode];
-            node->OwnSize[mode] = directory.Own[mode];
         }
         open.push_back(node);
     }

@@ -1,15 +1,97 @@
 #include "tree/OutlineNode.h"
 
+#include "tree/NodeExtras.h"
+#include "tree/NodePool.h"
 #include "tree/OutlineError.h"
 #include "tree/OutlineTree.h"
+#include "tree/SizeSum.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <ostream>
 #include <vector>
 
-// A read of a million directories holds a million nodes; a field more costs
-// its room a million times, and past this size a whole allocation step.
-static_assert(sizeof(void*) != 8 || sizeof(TOutlineNode) <= 120);
+// A read of a million directories holds a million nodes: a field more costs
+// its room a million times.
+static_assert(sizeof(void*) != 8 || sizeof(TOutlineNode) <= 80);
+
+namespace {
+
+constexpr std::int64_t kLargestSize = std::numeric_limits<std::int64_t>::max();
+
+} // namespace
+
+TOutlineNode::~TOutlineNode() {
+    if (extras_ != 0) {
+        NodeExtras::Forget(this);
+    }
+}
+
+void* TOutlineNode::operator new(std::size_t size) {
+    return NodePool::Take(size);
+}
+
+void TOutlineNode::operator delete(void* room, std::size_t size) noexcept {
+    NodePool::Give(room, size);
+}
+
+void TOutlineNode::SetExtra(TExtra extra, bool has) {
+    extras_ = static_cast<std::uint8_t>(has ? extras_ | extra : extras_ & ~extra);
+    if (extras_ == 0) {
+        NodeExtras::Forget(this);
+    }
+}
+
+std::string_view TOutlineNode::Text() const {
+    return (extras_ & HasText) != 0 ? NodeExtras::Text(this) : name_.View();
+}
+
+void* TOutlineNode::UserData() const {
+    return (extras_ & HasUserData) != 0 ? NodeExtras::UserData(this) : nullptr;
+}
+
+void TOutlineNode::SetUserData(void* data) {
+    if (data) {
+        NodeExtras::SetUserData(this, data);
+    }
+    if (data || (extras_ & HasUserData) != 0) {
+        SetExtra(HasUserData, data != nullptr);
+    }
+}
+
+// A total below the largest size is exact, so the own files' share is what
+// the subdirectories leave of it; at the largest size it was kept aside.
+std::int64_t TOutlineNode::OwnSize(TSizeMode mode) const {
+    const std::int64_t total = TotalSize[mode];
+    if (total == kLargestSize && (extras_ & HasOwnSize) != 0) {
+        return NodeExtras::OwnSize(this, mode);
+    }
+    std::int64_t below = 0;
+    for (const TOutlineNode* child : children_) {
+        AddSize(below, child->TotalSize[mode]);
+    }
+    return total > below ? total - below : 0;
+}
+
+void TOutlineNode::SumTotal(TSizeMode mode, std::int64_t own) {
+    std::int64_t total = own;
+    for (const TOutlineNode* child : children_) {
+        AddSize(total, child->TotalSize[mode]);
+    }
+    TotalSize[mode] = total;
+    const TSizeMode other = mode == smFileSize ? smAllocatedSize : smFileSize;
+    const bool kept = (extras_ & HasOwnSize) != 0;
+    if (total == kLargestSize) {
+        if (!kept) {
+            NodeExtras::SetOwnSize(this, other, OwnSize(other));
+        }
+        NodeExtras::SetOwnSize(this, mode, own);
+        SetExtra(HasOwnSize, true);
+    } else if (kept && TotalSize[other] != kLargestSize) {
+        SetExtra(HasOwnSize, false);
+    }
+}
 
 TOutlineNode* TOutlineNode::ChildAt(std::int32_t position) const {
     if (position < 0 || position >= ChildCount()) {
@@ -95,12 +177,12 @@ std::int32_t TOutlineNode::LastDescendantIndex() {
 }
 
 void TOutlineNode::ReplaceText(const std::string& text) {
-    if (text == name_.View()) {
-        text_.reset();
-    } else if (text_) {
-        *text_ = text;
-    } else {
-        text_ = std::make_unique<std::string>(text);
+    const bool named = text == name_.View();
+    if (!named) {
+        NodeExtras::SetText(this, text);
+    }
+    if (!named || (extras_ & HasText) != 0) {
+        SetExtra(HasText, !named);
     }
 }
 
@@ -180,6 +262,18 @@ void TOutlineNode::AdjustVisibleBelow(std::int32_t delta) {
     for (TOutlineNode* node = this; node && node->expanded_; node = node->parent_) {
         node->visibleBelow_ += delta;
     }
+}
+
+void TOutlineNode::ReserveChildren(std::size_t count) {
+    try {
+        children_.reserve(count);
+    } catch (const std::bad_alloc&) {
+        // The children come one by one instead, and raise what they must.
+    }
+}
+
+void TOutlineNode::ShrinkChildren() {
+    children_.shrink_to_fit();
 }
 
 std::int32_t TOutlineNode::AppendChild(TOutlineNode* child) {
@@ -371,6 +465,7 @@ void PrintTo(const TOutlineNode& node, std::ostream* os) {
     *os << "node \"" << node.Name() << "\" (index " << node.StoredIndex() << ", level "
         << node.Level() << ", " << node.ChildCount() << " children"
         << (node.Expanded() ? ", expanded" : "") << ", " << node.VisibleBelow()
-        << " visible below, sizes " << node.OwnSize[0] << "/" << node.OwnSize[1] << " own, "
-        << node.TotalSize[0] << "/" << node.TotalSize[1] << " total)";
+        << " visible below, sizes " << node.OwnSize(smAllocatedSize) << "/"
+        << node.OwnSize(smFileSize) << " own, " << node.TotalSize[0] << "/" << node.TotalSize[1]
+        << " total)";
 }

@@ -2,10 +2,11 @@
 
 #include "tree/ChildList.h"
 #include "tree/NodeName.h"
+#include "tree/SizeMode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,34 +22,18 @@ class TOutlineTree;
 class TOutlineNode {
 public:
     explicit TOutlineNode(TOutlineTree* owner) : owner_(owner) {}
+    ~TOutlineNode();
     TOutlineNode(const TOutlineNode&) = delete;
     TOutlineNode& operator=(const TOutlineNode&) = delete;
 
-    // Given when the node is added; the scan gives none.
-    void* UserData = nullptr;
-    // The key with which the view last rebuilt Text; -1 until the first paint.
-    std::int16_t TextKey = -1;
-    // The directory could not be read, or only in part (permission denied,
-    // an I/O error); it counts what was read of it.
-    bool Unreadable = false;
-
-private:
-    // Here, in the byte the fields around it leave free.
-    bool expanded_ = false;
-
-public:
-    // Files directly in the directory, at most 2^32 - 1. These two fill the
-    // gap before the sizes: the node does not grow.
-    std::uint32_t FileCount = 0;
-    // Sizes of the files directly in the directory, and of the directory and
-    // everything below it.
-    std::int64_t OwnSize[2] = {0, 0};
-    std::int64_t TotalSize[2] = {0, 0};
+    // Nodes come from the node pool (NodePool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* room, std::size_t size) noexcept;
 
     TOutlineTree* Owner() const { return owner_; }
     TOutlineNode* Parent() const { return parent_; }
     // The name until something else is set: most rows are never painted.
-    std::string_view Text() const { return text_ ? std::string_view(*text_) : name_.View(); }
+    std::string_view Text() const;
     std::string_view Name() const { return name_.View(); }
     bool Expanded() const { return expanded_; }
     std::int32_t VisibleBelow() const { return visibleBelow_; }
@@ -68,6 +53,16 @@ public:
     std::int32_t NextSiblingIndex(std::int32_t childIndex);
     std::int32_t LastDescendantIndex();
 
+    // Given when the node is added; the scan gives none.
+    void* UserData() const;
+    void SetUserData(void* data);
+
+    // Sizes of the files directly in the directory: what its total leaves
+    // after its subdirectories' totals.
+    std::int64_t OwnSize(TSizeMode mode) const;
+    // The total := own + the subdirectories' totals, at most the largest size.
+    void SumTotal(TSizeMode mode, std::int64_t own);
+
     void SetText(const std::string& text);
     // Replaces Text without telling the view: for the view's own rebuild of a
     // label while it paints the row.
@@ -77,6 +72,10 @@ public:
     void CollapseSubtree();
     void AdjustVisibleBelow(std::int32_t delta);
 
+    // For a builder that knows how many children are to come, and when they
+    // have all come; both raise nothing.
+    void ReserveChildren(std::size_t count);
+    void ShrinkChildren();
     std::int32_t AppendChild(TOutlineNode* child);
     std::int32_t InsertChildBefore(std::int32_t index, TOutlineNode* child);
     void RemoveChild(TOutlineNode* child);
@@ -103,16 +102,39 @@ private:
     TOutlineNode* LastDescendant();
     void RenumberPositionsFrom(std::size_t position);
 
+    enum TExtra : std::uint8_t { HasText = 1, HasUserData = 2, HasOwnSize = 4 };
+    void SetExtra(TExtra extra, bool has);
+
     // Ordered so that no padding falls between them.
-    TChildList children_;
-    // Null while Text is the name.
-    std::unique_ptr<std::string> text_;
     TOutlineNode* parent_ = nullptr;
     TOutlineTree* owner_;
+    // Its last four bytes are free for the file count.
+    [[no_unique_address]] TChildList children_;
+
+public:
+    // Files directly in the directory, at most 2^32 - 1.
+    std::uint32_t FileCount = 0;
+    // Sizes of the directory and everything below it.
+    std::int64_t TotalSize[2] = {0, 0};
+
+private:
     TNodeName name_;
     std::int32_t index_ = -1;
     std::int32_t visibleBelow_ = 0;
     mutable std::int32_t position_ = 0;
+
+public:
+    // The key with which the view last rebuilt Text (0 to 3); -1 until the
+    // first paint.
+    std::int8_t TextKey = -1;
+    // The directory could not be read, or only in part (permission denied,
+    // an I/O error); it counts what was read of it.
+    bool Unreadable = false;
+
+private:
+    bool expanded_ = false;
+    // What the node keeps in NodeExtras.h (TExtra).
+    std::uint8_t extras_ = 0;
 };
 
 // Readable output in failing tests.

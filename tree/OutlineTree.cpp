@@ -169,8 +169,8 @@ std::int32_t TOutlineTree::AttachNode(std::int32_t index, const std::string& tex
                                       TAttachMode mode) {
     auto* node = new TOutlineNode(this);
     node->name_.Assign(text);
-    node->UserData = data;
     try {
+        node->SetUserData(data);
         TOutlineNode* reference = Lookup(index, EOutlineError::IndexNotFound);
         std::int32_t added = 0;
         if (mode == TAttachMode::Sibling) {

@@ -5,6 +5,7 @@
 #include "tree/OutlineHost.h"
 #include "tree/OutlineNode.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -106,9 +107,13 @@ private:
     std::vector<TOutlineNode*> DetachNodes();
     bool Reachable(const TOutlineNode* node) const;
     void Renumbered();
+    // The own sizes of a node and the directories above it, by size mode.
+    using TOwnSizes = std::array<std::int64_t, 2>;
+    std::vector<TOwnSizes> OwnSizesUp(const TOutlineNode* node) const;
     // After a change below `node`: the totals of it and its ancestors are
-    // summed again, and their labels rebuilt at their next paint.
-    void SumAncestors(TOutlineNode* node);
+    // summed again from their own sizes (OwnSizesUp before the change), and
+    // their labels rebuilt at their next paint.
+    void SumAncestors(TOutlineNode* node, const std::vector<TOwnSizes>& owns);
     static std::int32_t TakeExpansion(TOutlineNode* fresh, const TOutlineNode* old);
 
     TOutlineHost* host_;

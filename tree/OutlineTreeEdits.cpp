@@ -3,10 +3,10 @@
 #include "tree/NameOrder.h"
 #include "tree/OutlineTree.h"
 #include "tree/SizeMode.h"
-#include "tree/SizeSum.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -39,16 +39,21 @@ TOutlineNode* TOutlineTree::RealParent(const TOutlineNode* node) const {
     return parent;
 }
 
-void TOutlineTree::SumAncestors(TOutlineNode* node) {
+std::vector<TOutlineTree::TOwnSizes> TOutlineTree::OwnSizesUp(const TOutlineNode* node) const {
+    std::vector<TOwnSizes> owns;
     for (; node; node = RealParent(node)) {
+        owns.push_back({node->OwnSize(smAllocatedSize), node->OwnSize(smFileSize)});
+    }
+    return owns;
+}
+
+void TOutlineTree::SumAncestors(TOutlineNode* node, const std::vector<TOwnSizes>& owns) {
+    for (const TOwnSizes& own : owns) {
         for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
-            std::int64_t total = node->OwnSize[mode];
-            for (const TOutlineNode* child : node->children_) {
-                total = SaturatingSum(total, child->TotalSize[mode]);
-            }
-            node->TotalSize[mode] = total;
+            node->SumTotal(mode, own[mode]);
         }
         node->TextKey = -1;
+        node = RealParent(node);
     }
 }
 
@@ -70,6 +75,9 @@ std::int32_t TOutlineTree::TakeExpansion(TOutlineNode* fresh, const TOutlineNode
 }
 
 void TOutlineTree::ReplaceSubtree(TOutlineNode* node, TOutlineNode* fresh) {
+    // Own sizes follow from the totals below, so they are taken before those change.
+    std::vector<TOwnSizes> owns = OwnSizesUp(node);
+    owns.front() = {fresh->OwnSize(smAllocatedSize), fresh->OwnSize(smFileSize)};
     // Nothing below the node may stay in the cache, the numbering or the selection.
     LowerWatermark(node);
     lastAccessed_ = root_;
@@ -102,12 +110,9 @@ void TOutlineTree::ReplaceSubtree(TOutlineNode* node, TOutlineNode* fresh) {
         disposal_.Dispose(child);
     }
 
-    for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
-        node->OwnSize[mode] = fresh->OwnSize[mode];
-    }
     node->FileCount = fresh->FileCount;
     node->Unreadable = fresh->Unreadable;
-    SumAncestors(node);
+    SumAncestors(node, owns);
 
     // The top row stays open even without children, as after a read.
     if (!node->HasChildren() && node->parent_ != root_) {
@@ -128,7 +133,8 @@ void TOutlineTree::RemoveSubtree(TOutlineNode* node) {
         throw EOutlineError(EOutlineError::InvalidIndex);
     }
     TOutlineNode* parent = node->parent_;
+    const std::vector<TOwnSizes> owns = OwnSizesUp(parent);
     DestroyNode(node);
-    SumAncestors(parent);
+    SumAncestors(parent, owns);
     host_->Repaint();
 }

@@ -33,7 +33,7 @@ std::string ScanOutput(const std::string& folder, std::int64_t clusterSize) {
 std::vector<std::string> Sizes(const TOutlineNode& node) {
     std::vector<std::string> sizes{
         std::to_string(node.Level()) + " " + std::string(node.Name()) + " " +
-        std::to_string(node.OwnSize[0]) + " " + std::to_string(node.OwnSize[1]) + " " +
+        std::to_string(node.OwnSize(smAllocatedSize)) + " " + std::to_string(node.OwnSize(smFileSize)) + " " +
         std::to_string(node.TotalSize[0]) + " " + std::to_string(node.TotalSize[1])};
     for (std::int32_t i = 0; i < node.ChildCount(); ++i) {
         for (std::string& line : Sizes(*node.ChildAt(i)))

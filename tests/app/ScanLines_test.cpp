@@ -64,7 +64,7 @@ TEST(ScanLines, SavedReadComesBackAsTheSameTree) {
     EXPECT_EQ(Saved(loaded, directories[0].Name), text);
     const TOutlineNode* big = loaded.TopNode()->ChildAt(1);
     for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
-        EXPECT_EQ(big->OwnSize[mode], read.Tree.TopNode()->ChildAt(1)->OwnSize[mode]);
+        EXPECT_EQ(big->OwnSize(mode), read.Tree.TopNode()->ChildAt(1)->OwnSize(mode));
         EXPECT_EQ(big->TotalSize[mode], read.Tree.TopNode()->ChildAt(1)->TotalSize[mode]);
     }
     EXPECT_TRUE(loaded.TopNode()->Expanded());

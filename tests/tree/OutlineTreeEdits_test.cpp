@@ -266,4 +266,20 @@ TEST_F(TreeEdits, TotalsThatReachTheLargestValueStayThere) {
     EXPECT_EQ(tree.TopNode()->TotalSize[smFileSize], most);
 }
 
+// Beyond the largest total a folder's own files are kept apart from it, so
+// they are whole again once the total is back within range.
+TEST_F(TreeEdits, OwnFilesBesideATotalAtTheLargestValueComeBackWhole) {
+    const std::int64_t quarter = std::int64_t{1} << 61;
+    const TMemoryDirectory a{"a", {2 * quarter}, {}, {}, {}};
+    const TMemoryDirectory b{"b", {2 * quarter}, {}, {}, {}};
+    ReadInto(tree, {"", {}, {}, {}, {{"x", {quarter}, {}, {}, {a, b}}}});
+    TOutlineNode* x = tree.TopNode()->ChildAt(0);
+    ASSERT_EQ(x->TotalSize[smFileSize], std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(x->OwnSize(smFileSize), quarter);
+    tree.RemoveSubtree(x->ChildAt(1));
+    EXPECT_EQ(x->TotalSize[smFileSize], 3 * quarter);
+    EXPECT_EQ(x->OwnSize(smFileSize), quarter);
+    EXPECT_EQ(tree.TopNode()->TotalSize[smFileSize], 3 * quarter);
+}
+
 } // namespace

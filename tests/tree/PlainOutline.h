@@ -74,9 +74,10 @@ inline std::int32_t PlainVisibleBelow(const TOutlineNode* node) {
 inline void PlainScanDirectory(TOutlineTree& tree, std::int32_t index,
                                const TMemoryDirectory& directory, std::int64_t clusterSize) {
     TOutlineNode* node = tree.NodeAt(index);
+    std::int64_t own[2] = {0, 0};
     for (const std::int64_t size : directory.FileSizes) {
-        node->OwnSize[smFileSize] += size;
-        node->OwnSize[smAllocatedSize] += RoundUpToCluster(size, clusterSize);
+        own[smFileSize] += size;
+        own[smAllocatedSize] += RoundUpToCluster(size, clusterSize);
     }
     for (const TMemoryDirectory& sub : directory.Subdirectories) {
         node = tree.NodeAt(index);
@@ -98,6 +99,6 @@ inline void PlainScanDirectory(TOutlineTree& tree, std::int32_t index,
         node->TotalSize[smFileSize] += child->TotalSize[smFileSize];
         node->TotalSize[smAllocatedSize] += child->TotalSize[smAllocatedSize];
     }
-    node->TotalSize[smAllocatedSize] += node->OwnSize[smAllocatedSize];
-    node->TotalSize[smFileSize] += node->OwnSize[smFileSize];
+    node->TotalSize[smAllocatedSize] += own[smAllocatedSize];
+    node->TotalSize[smFileSize] += own[smFileSize];
 }

@@ -54,7 +54,7 @@ inline void ExpectSameTrees(TOutlineTree& plain, TOutlineTree& built) {
         ASSERT_EQ(a[i]->Name(), b[i]->Name()) << i;
         ASSERT_EQ(a[i]->Level(), b[i]->Level()) << i;
         for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
-            ASSERT_EQ(a[i]->OwnSize[mode], b[i]->OwnSize[mode]) << i;
+            ASSERT_EQ(a[i]->OwnSize(mode), b[i]->OwnSize(mode)) << i;
             ASSERT_EQ(a[i]->TotalSize[mode], b[i]->TotalSize[mode]) << i;
         }
         ASSERT_EQ(a[i]->GetIndex(), b[i]->GetIndex());

@@ -49,15 +49,22 @@ void TTreeBuilder::ScanDirectory(TOutlineNode* top, const TWalkStep& step) {
     if (frames_.empty()) {
         frames_.push_back({top, topLevel_ >= 0 ? topLevel_ : top->Level(), true, {}});
     } else {
-        const TFrame parent = frames_.back();
+        const TFrame& parent = frames_.back();
         if (parent.Level < kDeepestLevel) {
-            frames_.push_back(
-                {tree_.AppendNewChild(parent.Node, step.Name), parent.Level + 1, true, {}});
+            TFrame frame{tree_.AppendNewChild(parent.Node, step.Name), parent.Level + 1, true, {}};
+            frame.NodeFrame = frames_.size();
+            frames_.push_back(frame);
         } else {
-            frames_.push_back({parent.Node, parent.Level, false, step.Name});
+            TFrame frame{parent.Node, parent.Level, false, step.Name};
+            frame.NodeFrame = parent.NodeFrame;
+            frames_.push_back(std::move(frame));
         }
     }
-    AddFiles(frames_.back().Node, step.Listing);
+    if (frames_.back().OwnNode) {
+        // The subdirectories still to come, in one allocation of their number.
+        frames_.back().Node->ReserveChildren(step.Listing.Subdirectories.size());
+    }
+    AddFiles(frames_[frames_.back().NodeFrame], step.Listing);
     if (step.Listing.ReadError != 0) {
         NoteUnreadable(step.Listing.ReadError);
     }
@@ -79,7 +86,7 @@ void TTreeBuilder::NoteUnreadable(int error) {
     unreadable_.push_back(std::move(unreadable));
 }
 
-void TTreeBuilder::AddFiles(TOutlineNode* node, const TDirectoryListing& listing) {
+void TTreeBuilder::AddFiles(TFrame& frame, const TDirectoryListing& listing) {
     std::int64_t bytes = 0;
     std::int64_t allocated = 0;
     for (const std::int64_t size : listing.FileSizes) {
@@ -98,10 +105,11 @@ void TTreeBuilder::AddFiles(TOutlineNode* node, const TDirectoryListing& listing
         }
     }
     AddSize(progress_.Bytes, bytes);
+    TOutlineNode* node = frame.Node;
     const std::uint64_t files = node->FileCount + static_cast<std::uint64_t>(listing.FileCount());
     node->FileCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(files, UINT32_MAX));
-    AddSize(node->OwnSize[smFileSize], bytes);
-    AddSize(node->OwnSize[smAllocatedSize], allocated);
+    AddSize(frame.Own[smFileSize], bytes);
+    AddSize(frame.Own[smAllocatedSize], allocated);
 }
 
 void TTreeBuilder::LeaveDirectory() {
@@ -113,11 +121,9 @@ void TTreeBuilder::LeaveDirectory() {
     if (!frame.OwnNode) {
         return;
     }
-    TOutlineNode* node = frame.Node;
+    // The children's totals are whole now: they have all been left.
+    frame.Node->ShrinkChildren();
     for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
-        AddSize(node->TotalSize[mode], node->OwnSize[mode]);
-        if (!frames_.empty()) {
-            AddSize(frames_.back().Node->TotalSize[mode], node->TotalSize[mode]);
-        }
+        frame.Node->SumTotal(mode, frame.Own[mode]);
     }
 }

@@ -61,6 +61,9 @@ private:
         bool OwnNode;
         // Only for one below the deepest level.
         std::string Name;
+        // The frame of Node, which sums the sizes of the files counted into it.
+        std::size_t NodeFrame = 0;
+        std::int64_t Own[2] = {0, 0};
     };
     struct TFileIdentity {
         std::uint64_t Device;
@@ -75,7 +78,7 @@ private:
 
     void ScanDirectory(TOutlineNode* top, const TWalkStep& step);
     void LeaveDirectory();
-    void AddFiles(TOutlineNode* node, const TDirectoryListing& listing);
+    void AddFiles(TFrame& frame, const TDirectoryListing& listing);
     void NoteUnreadable(int error);
 
     TOutlineTree& tree_;

@@ -16,11 +16,11 @@ std::int32_t TOutlineStrings::LineCount() {
 }
 
 void* TOutlineStrings::LineData(std::int32_t line) {
-    return tree_.NodeAt(line + 1)->UserData;
+    return tree_.NodeAt(line + 1)->UserData();
 }
 
 void TOutlineStrings::SetLineData(std::int32_t line, void* data) {
-    tree_.NodeAt(line + 1)->UserData = data;
+    tree_.NodeAt(line + 1)->SetUserData(data);
 }
 
 std::int32_t TOutlineStrings::AddLine(const std::string& text) {

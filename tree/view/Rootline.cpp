@@ -131,7 +131,7 @@ std::int64_t TRootline::LargestBarSize() const {
     if (!top) {
         return 0;
     }
-    std::int64_t largest = top->OwnSize[SizeMode_];
+    std::int64_t largest = top->OwnSize(SizeMode_);
     for (std::int32_t i = 0; i < top->ChildCount(); ++i) {
         largest = std::max(largest, top->ChildAt(i)->TotalSize[SizeMode_]);
     }

@@ -66,14 +66,14 @@ void TRootline::DrawCell(std::int32_t, std::int32_t row, const TRect& rect, TGri
 
 std::int64_t TRootline::ShownSize(const TOutlineNode& node) const {
     // An expanded directory's subdirectories have rows of their own.
-    return node.Expanded() ? node.OwnSize[SizeMode_] : node.TotalSize[SizeMode_];
+    return node.Expanded() ? node.OwnSize(SizeMode_) : node.TotalSize[SizeMode_];
 }
 
 void TRootline::RefreshLabel(TOutlineNode& node, TSizeMode mode) {
-    const auto key = static_cast<std::int16_t>((node.Expanded() ? 1 : 0) + 2 * mode);
+    const auto key = static_cast<std::int8_t>((node.Expanded() ? 1 : 0) + 2 * mode);
     if (key != node.TextKey) {
         node.TextKey = key;
-        const std::int64_t size = node.Expanded() ? node.OwnSize[mode] : node.TotalSize[mode];
+        const std::int64_t size = node.Expanded() ? node.OwnSize(mode) : node.TotalSize[mode];
         node.ReplaceText(NodeLabelText(std::string(node.Name()), size));
     }
 }

@@ -60,7 +60,7 @@ struct TSizes {
     bool operator==(const TSizes&) const = default;
 };
 TSizes SizesOf(const TOutlineNode* node) {
-    return {node->OwnSize[smAllocatedSize], node->OwnSize[smFileSize],
+    return {node->OwnSize(smAllocatedSize), node->OwnSize(smFileSize),
             node->TotalSize[smAllocatedSize], node->TotalSize[smFileSize]};
 }
 void PrintTo(const TSizes& s, std::ostream* os) {

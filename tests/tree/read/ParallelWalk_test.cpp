@@ -197,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, ParallelWalkRandomTree, ::testing::ValuesIn(kLi
 // The tree as lines of name, level and both sizes, in pre-order.
 void Dump(const TOutlineNode* node, std::vector<std::string>& out) {
     out.push_back(std::string(static_cast<std::size_t>(node->Level()), ' ') +
-                  std::string(node->Name()) + " " + std::to_string(node->OwnSize[smFileSize]) +
-                  "/" + std::to_string(node->OwnSize[smAllocatedSize]) + " " +
+                  std::string(node->Name()) + " " + std::to_string(node->OwnSize(smFileSize)) +
+                  "/" + std::to_string(node->OwnSize(smAllocatedSize)) + " " +
                   std::to_string(node->TotalSize[smFileSize]) + "/" +
                   std::to_string(node->TotalSize[smAllocatedSize]));
     for (std::int32_t i = 0; i < node->ChildCount(); ++i) {

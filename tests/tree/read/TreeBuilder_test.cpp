@@ -71,6 +71,9 @@ TEST(TreeBuilder, AllocatedSizesFollowTheBlocksAndSumsSaturate) {
         std::int64_t cluster;
         std::int64_t bytes;
         std::int64_t allocated;
+        // The top's own files, when they are not all there is.
+        std::int64_t ownBytes = -1;
+        std::int64_t ownAllocated = -1;
     } cases[] = {
         {"a terabyte without blocks", Files("", {}, {{kTerabyte, 0}}), 4096, kTerabyte, 0},
         {"a megabyte of which 4 Kb are written", Files("", {}, {{kMegabyte, 8}}), 4096, kMegabyte,
@@ -79,7 +82,7 @@ TEST(TreeBuilder, AllocatedSizesFollowTheBlocksAndSumsSaturate) {
          6000},
         {"a sparse file with links counts its blocks once",
          Files("", {}, {}, {sparseLink}, {Files("a", {}, {}, {sparseLink})}), 4096, 2 * kMegabyte,
-         4096},
+         4096, kMegabyte, 4096},
         {"a linked file with more blocks than its length counts its length",
          Files("", {}, {}, {{1, 8, 100, 64}}), 4096, 100, 4096},
         {"a linked file without blocks occupies nothing", Files("", {}, {}, {{1, 9, 100, 0}}), 4096,
@@ -93,10 +96,15 @@ TEST(TreeBuilder, AllocatedSizesFollowTheBlocksAndSumsSaturate) {
          Files("", {}, {}, {},
                {Files("a", {std::int64_t{1} << 62}), Files("b", {std::int64_t{1} << 62}),
                 Files("c", {std::int64_t{1} << 62})}),
-         4096, kLargest, kLargest},
+         4096, kLargest, kLargest, 0, 0},
+        // The total no longer tells the own files' share, which is kept whole.
         {"own files and a huge subdirectory",
          Files("", {kLargest}, {}, {}, {Files("a", {kLargest}, {{kLargest, 1}})}), 512, kLargest,
          kLargest},
+        {"4 Eb of own files beside 8 Eb of subdirectories",
+         Files("", {std::int64_t{1} << 62}, {}, {},
+               {Files("a", {std::int64_t{1} << 62}), Files("b", {std::int64_t{1} << 62})}),
+         512, kLargest, kLargest, std::int64_t{1} << 62, std::int64_t{1} << 62},
     };
     for (const auto& c : cases) {
         TOutlineTree tree;
@@ -106,6 +114,9 @@ TEST(TreeBuilder, AllocatedSizesFollowTheBlocksAndSumsSaturate) {
         const TOutlineNode& top = *tree.TopNode();
         EXPECT_EQ(top.TotalSize[smFileSize], c.bytes) << c.label;
         EXPECT_EQ(top.TotalSize[smAllocatedSize], c.allocated) << c.label;
+        EXPECT_EQ(top.OwnSize(smFileSize), c.ownBytes < 0 ? c.bytes : c.ownBytes) << c.label;
+        EXPECT_EQ(top.OwnSize(smAllocatedSize), c.ownAllocated < 0 ? c.allocated : c.ownAllocated)
+            << c.label;
         for (std::int32_t i = 0; i < top.ChildCount(); ++i) {
             EXPECT_GE(top.ChildAt(i)->TotalSize[smFileSize], 0) << c.label;
             EXPECT_GE(top.ChildAt(i)->TotalSize[smAllocatedSize], 0) << c.label;

@@ -46,7 +46,7 @@ TEST(OutlineStrings, LinesAreTheNodesInIndexOrder) {
     int data = 0;
     strings.SetLineData(2, &data);
     EXPECT_EQ(strings.LineData(2), &data);
-    EXPECT_EQ(tree.NodeAt(3)->UserData, &data);
+    EXPECT_EQ(tree.NodeAt(3)->UserData(), &data);
 }
 
 TEST(OutlineStrings, LinesOfATreeReadFromADirectory) {
