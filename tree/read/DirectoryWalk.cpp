@@ -18,6 +18,7 @@ void TDirectoryWalk::Enter(TDirectoryReader directory, std::string name, TWalkSt
     frame.Directory = std::move(directory);
     frame.Subdirectories = std::move(step.Listing.Subdirectories);
     std::sort(frame.Subdirectories.begin(), frame.Subdirectories.end(), NameLess);
+    step.SubdirectoryCount = frame.Subdirectories.size();
     step.Listing.Subdirectories.clear();
     step.Listing.LargeSubdirectories.clear();
     frames_.push_back(std::move(frame));

@@ -2,6 +2,7 @@
 
 #include "platform/DirectoryReader.h"
 
+#include <cstddef>
 #include <string>
 
 // One step of a depth-first walk over a directory tree: a directory is
@@ -15,6 +16,8 @@ struct TWalkStep {
     std::string Name;
     // Enter: the directory's files; its subdirectories arrive as steps of their own.
     TDirectoryListing Listing;
+    // Enter: how many subdirectories the listing named; as many or fewer follow.
+    std::size_t SubdirectoryCount = 0;
 };
 
 // The seam between reading directories and building the tree: whatever

@@ -11,6 +11,7 @@ void TMemoryListing::Enter(const TMemoryDirectory& directory, TWalkStep& step) {
     step.Listing.SparseFiles = directory.SparseFiles;
     step.Listing.LinkedFiles = directory.LinkedFiles;
     step.Listing.Subdirectories.clear();
+    step.SubdirectoryCount = directory.Subdirectories.size();
     step.Listing.ReadError = directory.ReadError;
     // Sorted as names held side by side, as the disk's walk sorts them.
     std::vector<std::pair<std::string, const TMemoryDirectory*>> named;

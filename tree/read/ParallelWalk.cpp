@@ -994,6 +994,7 @@ bool TParallelWalk::TShared::Next(TWalkStep& step, const TWaitHook& whileWaiting
         step.Kind = TWalkStep::TKind::Enter;
         step.Name = node == &Sentinel ? std::string() : child->Name;
         step.Listing = std::move(child->Listing);
+        step.SubdirectoryCount = child->Subdirectories.size();
         Frames.push_back({child, 0});
         return true;
     }

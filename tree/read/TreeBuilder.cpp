@@ -62,7 +62,7 @@ void TTreeBuilder::ScanDirectory(TOutlineNode* top, const TWalkStep& step) {
     }
     if (frames_.back().OwnNode) {
         // The subdirectories still to come, in one allocation of their number.
-        frames_.back().Node->ReserveChildren(step.Listing.Subdirectories.size());
+        frames_.back().Node->ReserveChildren(step.SubdirectoryCount);
     }
     AddFiles(frames_[frames_.back().NodeFrame], step.Listing);
     if (step.Listing.ReadError != 0) {
