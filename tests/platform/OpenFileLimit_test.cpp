@@ -43,8 +43,13 @@ TEST(ReserveFileDescriptors, GrowsTheTableWithinTheLimitAndLeavesNothingOpen) {
         // before and those reserved, or the whole limit when that is less.
         bool UpToLimit;
     };
+    struct rlimit hard {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &hard), 0);
     for (const TCase& test : {TCase{4096, 3000, false}, TCase{300, 5000, true}}) {
         SCOPED_TRACE(test.Limit);
+        if (hard.rlim_max != RLIM_INFINITY && hard.rlim_max < test.Limit) {
+            continue; // the process may not raise its limit that far
+        }
         EXPECT_TRUE(HoldsInChild([&] {
             struct rlimit limit {};
             ::getrlimit(RLIMIT_NOFILE, &limit);
