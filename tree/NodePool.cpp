@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
-#include <vector>
 
 // The address sanitizer sees every node as an allocation of its own only
 // without the pool.
@@ -23,68 +22,108 @@
 namespace {
 
 constexpr std::size_t kSlot = sizeof(TOutlineNode);
-constexpr std::size_t kSlotsPerBlock = 4096;
+// Blocks are aligned to their size, so a slot finds its block from its address.
+constexpr std::size_t kBlockBytes = 256 * 1024;
 
 struct TFreeSlot {
     TFreeSlot* Next;
 };
 
+// A block's header, then its slots.
+struct alignas(TOutlineNode) TBlock {
+    // In the pool's list of blocks with room, while it has some.
+    TBlock* Previous = nullptr;
+    TBlock* Next = nullptr;
+    TFreeSlot* Free = nullptr;
+    std::size_t Carved = 0;
+    std::size_t Live = 0;
+};
+
+constexpr std::size_t kSlotsPerBlock = (kBlockBytes - sizeof(TBlock)) / kSlot;
+
+std::byte* Slot(TBlock* block, std::size_t i) {
+    return reinterpret_cast<std::byte*>(block + 1) + i * kSlot;
+}
+
+bool HasRoom(const TBlock* block) {
+    return block->Free || block->Carved < kSlotsPerBlock;
+}
+
 class TPool {
 public:
     void* Take() {
         const std::lock_guard lock(mutex_);
-        if (free_) {
-            TFreeSlot* slot = free_;
-            free_ = slot->Next;
-            ++live_;
-            return slot;
+        if (!withRoom_) {
+            Link(new (::operator new(kBlockBytes, std::align_val_t(kBlockBytes))) TBlock);
+            ++blocks_;
         }
-        if (next_ == end_) {
-            NewBlock();
+        TBlock* block = withRoom_;
+        void* slot = nullptr;
+        if (block->Free) {
+            slot = block->Free;
+            block->Free = block->Free->Next;
+        } else {
+            slot = Slot(block, block->Carved++);
         }
-        void* slot = next_;
-        next_ += kSlot;
-        ++live_;
+        ++block->Live;
+        if (!HasRoom(block)) {
+            Unlink(block);
+        }
         return slot;
     }
 
     void Give(void* room) noexcept {
         const std::lock_guard lock(mutex_);
+        auto* block = reinterpret_cast<TBlock*>(reinterpret_cast<std::uintptr_t>(room) &
+                                                ~std::uintptr_t{kBlockBytes - 1});
+        const bool wasFull = !HasRoom(block);
         auto* slot = static_cast<TFreeSlot*>(room);
-        slot->Next = free_;
-        free_ = slot;
-        if (--live_ == 0) {
-            ReleaseBlocks();
+        slot->Next = block->Free;
+        block->Free = slot;
+        --block->Live;
+        if (wasFull) {
+            Link(block);
         }
+        // The memory of a freed tree goes back while another one lives; the
+        // last block with room stays for the next node.
+        if (block->Live == 0 && (block->Previous || block->Next)) {
+            Unlink(block);
+            block->~TBlock();
+            ::operator delete(block, std::align_val_t(kBlockBytes));
+            --blocks_;
+        }
+    }
+
+    std::size_t Blocks() {
+        const std::lock_guard lock(mutex_);
+        return blocks_;
     }
 
 private:
-    void NewBlock() {
-        blocks_.reserve(blocks_.size() + 1);
-        auto* block = static_cast<std::byte*>(
-            ::operator new(kSlot* kSlotsPerBlock, std::align_val_t(alignof(TOutlineNode))));
-        blocks_.push_back(block);
-        next_ = block;
-        end_ = block + kSlot * kSlotsPerBlock;
+    void Link(TBlock* block) {
+        block->Previous = nullptr;
+        block->Next = withRoom_;
+        if (withRoom_) {
+            withRoom_->Previous = block;
+        }
+        withRoom_ = block;
     }
 
-    void ReleaseBlocks() noexcept {
-        for (std::byte* block : blocks_) {
-            ::operator delete(block, std::align_val_t(alignof(TOutlineNode)));
+    void Unlink(TBlock* block) {
+        if (block->Previous) {
+            block->Previous->Next = block->Next;
+        } else {
+            withRoom_ = block->Next;
         }
-        blocks_.clear();
-        blocks_.shrink_to_fit();
-        free_ = nullptr;
-        next_ = end_ = nullptr;
+        if (block->Next) {
+            block->Next->Previous = block->Previous;
+        }
+        block->Previous = block->Next = nullptr;
     }
 
     std::mutex mutex_;
-    std::vector<std::byte*> blocks_;
-    // Slots given back, and the untouched rest of the newest block.
-    TFreeSlot* free_ = nullptr;
-    std::byte* next_ = nullptr;
-    std::byte* end_ = nullptr;
-    std::size_t live_ = 0;
+    TBlock* withRoom_ = nullptr;
+    std::size_t blocks_ = 0;
 };
 
 // Never destroyed: a node may go after main has returned.
@@ -110,6 +149,10 @@ void Give(void* room, std::size_t size) noexcept {
         return;
     }
     ::operator delete(room);
+}
+
+std::size_t BlocksHeld() {
+    return ROOTLINE_NODE_POOL ? Pool().Blocks() : 0;
 }
 
 } // namespace NodePool
