@@ -255,10 +255,10 @@ int Run(const TOptions& options) {
     if (options.threads) {
         read.SetReadThreads(static_cast<int>(*options.threads));
     }
-    const std::int64_t clusterSize =
-        options.clusterSize ? *options.clusterSize : MeasuredClusterSize(options.path);
     const std::int16_t result =
-        read.ReadLinuxDirectory(options.path, TopName(options.path), clusterSize);
+        read.ReadLinuxDirectory(options.path, TopName(options.path), [&options] {
+            return options.clusterSize ? *options.clusterSize : MeasuredClusterSize(options.path);
+        });
     progress.Clear();
     if (result != 0) {
         std::fprintf(stderr, "rootline-scan: %s: no such directory\n", options.path.c_str());

@@ -7,6 +7,9 @@
 #include "tree/read/DirectoryWalk.h"
 #include "tree/read/ParallelWalk.h"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 TReadHost& SilentReadHost() {
@@ -53,7 +56,8 @@ std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
         return -1;
     }
     cancelRead_ = false;
-    clusterSize_ = DetermineClusterSize(programPath);
+    clusterSize_ = 0;
+    measureClusterSize_ = [programPath] { return DetermineClusterSize(programPath); };
     std::string topName = programPath;
     if (!topName.empty() && topName.back() == '\\') {
         topName.pop_back();
@@ -74,11 +78,18 @@ std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
 std::int16_t TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath,
                                                 const std::string& topName,
                                                 std::int64_t clusterSize) {
+    return ReadLinuxDirectory(linuxPath, topName, [clusterSize] { return clusterSize; });
+}
+
+std::int16_t
+TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath, const std::string& topName,
+                                   const std::function<std::int64_t()>& measureClusterSize) {
     if (Busy()) {
         return -1;
     }
     cancelRead_ = false;
-    clusterSize_ = clusterSize;
+    clusterSize_ = 0;
+    measureClusterSize_ = measureClusterSize;
     std::optional<TDirectoryReader> top = OpenTop(linuxPath);
     if (!top) {
         return -1;
@@ -94,6 +105,7 @@ std::int16_t TDirectoryRead::ReadListings(TListingSource& source, const std::str
     }
     cancelRead_ = false;
     clusterSize_ = clusterSize;
+    measureClusterSize_ = {};
     return Read(source, topName);
 }
 
@@ -138,7 +150,13 @@ std::int16_t TDirectoryRead::Fill(const std::string& topName,
 }
 
 std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
-    TTreeBuilder builder(tree_, clusterSize_);
+    // A drive's unit is measured once its top directory is listed.
+    TTreeBuilder builder(tree_, [this, measure = std::exchange(measureClusterSize_, {})] {
+        if (measure) {
+            clusterSize_ = measure();
+        }
+        return clusterSize_;
+    });
     progress_ = {};
     bool complete = false;
     try {

@@ -49,6 +49,9 @@ public:
     // `clusterSize` replaces the measurement of the allocation unit.
     std::int16_t ReadLinuxDirectory(const std::string& linuxPath, const std::string& topName,
                                     std::int64_t clusterSize);
+    // The same, with the unit measured once the top directory is listed.
+    std::int16_t ReadLinuxDirectory(const std::string& linuxPath, const std::string& topName,
+                                    const std::function<std::int64_t()>& measureClusterSize);
 
     // The same read from any source of listings, for trees held in memory.
     std::int16_t ReadListings(TListingSource& source, const std::string& topName,
@@ -108,6 +111,8 @@ private:
     bool reading_ = false;
     bool readingSubtree_ = false;
     std::int64_t clusterSize_ = 0;
+    // For the next read, when its unit is still to be measured.
+    std::function<std::int64_t()> measureClusterSize_;
     int readThreads_;
     TReadProgress progress_;
     std::vector<TUnreadableDirectory> unreadable_;

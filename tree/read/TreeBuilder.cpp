@@ -5,6 +5,7 @@
 #include "tree/read/ClusterSize.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,9 @@ std::int64_t AllocatedSize(std::int64_t size, std::int64_t blocks, std::int64_t 
 TTreeBuilder::TTreeBuilder(TOutlineTree& tree, std::int64_t clusterSize)
     : tree_(tree), clusterSize_(clusterSize) {}
 
+TTreeBuilder::TTreeBuilder(TOutlineTree& tree, TMeasure measureClusterSize)
+    : tree_(tree), measureClusterSize_(std::move(measureClusterSize)) {}
+
 bool TTreeBuilder::Build(TOutlineNode* top, TListingSource& source, const TContinue& keepGoing) {
     frames_.clear();
     linkedFilesSeen_.clear();
@@ -37,6 +41,10 @@ bool TTreeBuilder::Build(TOutlineNode* top, TListingSource& source, const TConti
         }
         if (!keepGoing(progress_)) {
             return false;
+        }
+        if (measureClusterSize_) {
+            clusterSize_ = measureClusterSize_();
+            measureClusterSize_ = {};
         }
         ScanDirectory(top, step);
     }

@@ -40,7 +40,14 @@ public:
     // Called before each directory is taken into the tree; false stops the build.
     using TContinue = std::function<bool(const TReadProgress&)>;
 
+    // Measures the allocation unit.
+    using TMeasure = std::function<std::int64_t()>;
+
     TTreeBuilder(TOutlineTree& tree, std::int64_t clusterSize);
+    // The unit is measured once the top directory's listing has arrived: the
+    // measurement's probe file cannot be in it then, and the walk reads on
+    // meanwhile.
+    TTreeBuilder(TOutlineTree& tree, TMeasure measureClusterSize);
 
     // For a top node that will take the place of a node at that level of
     // another tree: the deepest level is counted from there.
@@ -82,7 +89,8 @@ private:
     void NoteUnreadable(int error);
 
     TOutlineTree& tree_;
-    std::int64_t clusterSize_;
+    std::int64_t clusterSize_ = 0;
+    TMeasure measureClusterSize_;
     std::int32_t topLevel_ = -1;
     std::vector<TFrame> frames_;
     std::unordered_set<TFileIdentity, TFileIdentityHash> linkedFilesSeen_;

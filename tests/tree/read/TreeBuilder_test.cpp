@@ -177,6 +177,33 @@ TEST(TreeBuilder, AnUnreadableDirectoryBelowTheDeepestLevelIsNamedFromTheDeepest
     EXPECT_EQ(unreadable.Node->FileCount, 3u);
 }
 
+// The unit is measured once the top directory's listing is there, so that a
+// probe file made for it in the top directory is never part of the listing.
+TEST(TreeBuilder, MeasuresTheUnitAfterTheTopListingHasArrived) {
+    struct TCountingSource : TListingSource {
+        explicit TCountingSource(const TMemoryDirectory& top) : listing(top) {}
+        bool Next(TWalkStep& step) override {
+            ++steps;
+            return listing.Next(step);
+        }
+        TMemoryListing listing;
+        int steps = 0;
+    };
+    const TMemoryDirectory top = Files("", {1, 1500}, {}, {}, {Files("a", {1})});
+    TCountingSource source(top);
+    int stepsAtMeasure = -1;
+    TOutlineTree tree;
+    TOutlineNode* node = tree.NodeAt(tree.AddChildAt(0, "top"));
+    TTreeBuilder builder(tree, [&] {
+        stepsAtMeasure = source.steps;
+        return std::int64_t{1000};
+    });
+    ASSERT_TRUE(builder.Build(node, source, [](const TReadProgress&) { return true; }));
+    EXPECT_EQ(stepsAtMeasure, 1);
+    EXPECT_EQ(node->OwnSize(smAllocatedSize), 3000);
+    EXPECT_EQ(node->TotalSize[smAllocatedSize], 4000);
+}
+
 TEST(TreeBuilder, AFileCountStopsAtItsLargestValue) {
     TOutlineTree tree;
     TOutlineNode* node = tree.NodeAt(tree.AddChildAt(0, "top"));
