@@ -23,7 +23,10 @@ namespace {
 
 constexpr std::size_t kSlot = sizeof(TOutlineNode);
 // Blocks are aligned to their size, so a slot finds its block from its address.
-constexpr std::size_t kBlockBytes = 256 * 1024;
+// An aligned allocation costs the allocator some room of its own; a block of a
+// mebibyte keeps that small beside its 13 000 nodes (a quarter of that size
+// cost 3 bytes a node).
+constexpr std::size_t kBlockBytes = 1024 * 1024;
 
 struct TFreeSlot {
     TFreeSlot* Next;

@@ -26,7 +26,7 @@ TEST(NodePool, AFreedTreeGivesItsBlocksBackWhileAnotherLives) {
     }
     const std::size_t before = NodePool::BlocksHeld();
     auto big = WideTree(100000, "b");
-    ASSERT_GT(NodePool::BlocksHeld(), before + 20);
+    ASSERT_GT(NodePool::BlocksHeld(), before + 5);
     big.reset();
     EXPECT_LE(NodePool::BlocksHeld(), before + 1);
     EXPECT_EQ(small->TopNode()->ChildAt(9)->Name(), "s9");
