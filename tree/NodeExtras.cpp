@@ -23,47 +23,51 @@ TStore& Store() {
     return *store;
 }
 
+// Runs `read` on the node's entry, or on none, with the lock held.
+template <typename TRead> auto Read(const TOutlineNode* node, TRead read) {
+    TStore& store = Store();
+    const std::lock_guard lock(store.Mutex);
+    const auto found = store.Entries.find(node);
+    return read(found == store.Entries.end() ? nullptr : &found->second);
+}
+
+// Runs `write` on the node's entry, made when it has none, with the lock held.
+template <typename TWrite> void Write(const TOutlineNode* node, TWrite write) {
+    TStore& store = Store();
+    const std::lock_guard lock(store.Mutex);
+    write(store.Entries[node]);
+}
+
 } // namespace
 
 namespace NodeExtras {
 
 std::string_view Text(const TOutlineNode* node) {
-    TStore& store = Store();
-    const std::lock_guard lock(store.Mutex);
-    const auto found = store.Entries.find(node);
-    return found == store.Entries.end() ? std::string_view() : std::string_view(found->second.Text);
+    return Read(node, [](const TExtras* extras) {
+        return extras ? std::string_view(extras->Text) : std::string_view();
+    });
 }
 
 void SetText(const TOutlineNode* node, std::string_view text) {
-    TStore& store = Store();
-    const std::lock_guard lock(store.Mutex);
-    store.Entries[node].Text = text;
+    Write(node, [text](TExtras& extras) { extras.Text = text; });
 }
 
 void* UserData(const TOutlineNode* node) {
-    TStore& store = Store();
-    const std::lock_guard lock(store.Mutex);
-    const auto found = store.Entries.find(node);
-    return found == store.Entries.end() ? nullptr : found->second.UserData;
+    return Read(node, [](const TExtras* extras) { return extras ? extras->UserData : nullptr; });
 }
 
 void SetUserData(const TOutlineNode* node, void* data) {
-    TStore& store = Store();
-    const std::lock_guard lock(store.Mutex);
-    store.Entries[node].UserData = data;
+    Write(node, [data](TExtras& extras) { extras.UserData = data; });
 }
 
 std::int64_t OwnSize(const TOutlineNode* node, int mode) {
-    TStore& store = Store();
-    const std::lock_guard lock(store.Mutex);
-    const auto found = store.Entries.find(node);
-    return found == store.Entries.end() ? 0 : found->second.OwnSize[mode];
+    return Read(node, [mode](const TExtras* extras) {
+        return extras ? extras->OwnSize[mode] : std::int64_t{0};
+    });
 }
 
 void SetOwnSize(const TOutlineNode* node, int mode, std::int64_t size) {
-    TStore& store = Store();
-    const std::lock_guard lock(store.Mutex);
-    store.Entries[node].OwnSize[mode] = size;
+    Write(node, [mode, size](TExtras& extras) { extras.OwnSize[mode] = size; });
 }
 
 void Forget(const TOutlineNode* node) {

@@ -60,6 +60,14 @@ void TOutlineNode::SetUserData(void* data) {
     }
 }
 
+std::int64_t TOutlineNode::ChildrenTotal(TSizeMode mode) const {
+    std::int64_t sum = 0;
+    for (const TOutlineNode* child : children_) {
+        AddSize(sum, child->TotalSize[mode]);
+    }
+    return sum;
+}
+
 // A total below the largest size is exact, so the own files' share is what
 // the subdirectories leave of it; at the largest size it was kept aside.
 std::int64_t TOutlineNode::OwnSize(TSizeMode mode) const {
@@ -67,18 +75,12 @@ std::int64_t TOutlineNode::OwnSize(TSizeMode mode) const {
     if (total == kLargestSize && (extras_ & HasOwnSize) != 0) {
         return NodeExtras::OwnSize(this, mode);
     }
-    std::int64_t below = 0;
-    for (const TOutlineNode* child : children_) {
-        AddSize(below, child->TotalSize[mode]);
-    }
+    const std::int64_t below = ChildrenTotal(mode);
     return total > below ? total - below : 0;
 }
 
 void TOutlineNode::SumTotal(TSizeMode mode, std::int64_t own) {
-    std::int64_t total = own;
-    for (const TOutlineNode* child : children_) {
-        AddSize(total, child->TotalSize[mode]);
-    }
+    const std::int64_t total = SaturatingSum(own, ChildrenTotal(mode));
     TotalSize[mode] = total;
     const TSizeMode other = mode == smFileSize ? smAllocatedSize : smFileSize;
     const bool kept = (extras_ & HasOwnSize) != 0;

@@ -99,6 +99,8 @@ private:
     friend class TNodeDisposal;
 
     bool AncestorsExpanded() const;
+    // The children's totals summed, at most the largest size.
+    std::int64_t ChildrenTotal(TSizeMode mode) const;
     TOutlineNode* LastDescendant();
     void RenumberPositionsFrom(std::size_t position);
 

@@ -21,7 +21,7 @@ import time
 # The helpers beside this file; no compiled cache is left in the sources.
 sys.dont_write_bytecode = True
 from e2e_desktop import (ARTIFACTS, BAR_TEXT, COLOUR_FILE, MIB, SMALL_FILES, TEXT, WINDOW,
-                         Picture, Session, check, click, expect_rows, fail, main, press_keys,
+                         Picture, Session, check, click, expect_exit, expect_rows, main, press_keys,
                          screenshot, send_key, status_size_text, write_file, xdotool)
 
 DRIVE_BYTES = 16 * MIB
@@ -168,11 +168,7 @@ def steps(program, process, drive, display):
 
     # File/Exit ends the program, help window and all.
     press_keys(display, "alt+f", "x")
-    try:
-        status = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        fail("still running after File/Exit")
-    check(status == 0, f"exit status {status}")
+    expect_exit(process, "File/Exit")
     print("e2e: all checks passed")
 
 

@@ -40,6 +40,15 @@ def check(condition, reason):
         fail(reason)
 
 
+def expect_exit(process, after):
+    """The program ends with status 0 within ten seconds of `after`."""
+    try:
+        status = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        fail("still running after " + after)
+    check(status == 0, f"exit status {status}")
+
+
 # ---------------------------------------------------------------- set-up
 
 def preflight(tools=()):

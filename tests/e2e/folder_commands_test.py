@@ -19,8 +19,8 @@ import time
 
 # The helpers beside this file; no compiled cache is left in the sources.
 sys.dont_write_bytecode = True
-from e2e_desktop import (BINARY_DIR, MIB, Session, check, click, fail, main, press_keys,
-                         screenshot, status_size_text, write_file, xdotool)
+from e2e_desktop import (BINARY_DIR, MIB, Session, check, click, expect_exit, fail, main,
+                         press_keys, screenshot, status_size_text, write_file, xdotool)
 
 
 def make_drive(folder):
@@ -205,11 +205,7 @@ def commands(session):
           f"status bar {program.status_labels()}")
 
     press_keys(display, "ctrl+q")
-    try:
-        status = program.process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        fail("still running after Ctrl+Q")
-    check(status == 0, f"exit status {status}")
+    expect_exit(program.process, "Ctrl+Q")
 
 
 def wrong_path(session):

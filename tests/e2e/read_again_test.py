@@ -19,7 +19,7 @@ import time
 # The helpers beside this file; no compiled cache is left in the sources.
 sys.dont_write_bytecode = True
 import e2e_desktop as e2e  # noqa: E402
-from e2e_desktop import Session, check, fail, main  # noqa: E402
+from e2e_desktop import Session, check, main  # noqa: E402
 
 KIB = 1 << 10
 
@@ -221,11 +221,7 @@ def steps(program, process, drive, prefix, work, display):
     check(got == before, f"after a cancelled Shift+F5 on keep:\n  shown  {got}\n  before {before}")
 
     run.keys("ctrl+q")
-    try:
-        status = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        fail("still running after Ctrl+Q")
-    check(status == 0, f"exit status {status}")
+    e2e.expect_exit(process, "Ctrl+Q")
     print("e2e read again: all checks passed")
 
 
