@@ -16,10 +16,18 @@ median wall times, what each run read from the device (reads, bytes, reads in
 flight on average, from /sys/block/*/stat) and the ratios the goals are set in:
   rootline-scan / gdu -n -p -x   cold wall time (goal at most 0.5)
   rootline-scan --threads 1 / du -sx   cold wall time
+
+Beside the tools runs the device alone: the reads one cold run of
+rootline-scan issued (traced with the kernel's block_rq_issue event), replayed
+by fio straight from the device, all of them known in advance and 256 in
+flight. No tool that reads those blocks can finish sooner, so its time over
+gdu's is the least ratio this device allows. Skipped with a message where fio
+or the kernel's trace files are missing.
 """
 
 import argparse
 import contextlib
+import json
 import os
 import statistics
 import subprocess
@@ -116,6 +124,78 @@ def cold_run(device, command):
     return wall, (reads, kilobytes, busy / 1000 / wall)
 
 
+TRACING = "/sys/kernel/tracing"
+ISSUE_EVENT = os.path.join(TRACING, "events", "block", "block_rq_issue")
+# Reads the device alone keeps in flight: far more than any tool does.
+REPLAY_DEPTH = 256
+
+
+def set_trace(folder, name, value):
+    with open(os.path.join(folder, name), "w") as f:
+        f.write(value)
+
+
+def traced_reads(device, command):
+    """The reads (byte offset, byte length) that one cold run of command
+    issued to the device, in the order they were issued."""
+    major, minor = (int(part) for part in sh("lsblk", "-dno", "MAJ:MIN", device).split(":"))
+    with open(os.path.join(TRACING, "buffer_size_kb")) as f:
+        # "7 (expanded: 1408)" before the buffer was first used.
+        buffer_size = f.read().replace(")", "").split()[-1]
+    set_trace(TRACING, "tracing_on", "0")
+    set_trace(TRACING, "trace", "")
+    # Per processor: room for some 150 000 reads issued from one of them.
+    set_trace(TRACING, "buffer_size_kb", "16384")
+    set_trace(ISSUE_EVENT, "filter", f"dev == {(major << 20) | minor}")
+    set_trace(ISSUE_EVENT, "enable", "1")
+    set_trace(TRACING, "tracing_on", "1")
+    try:
+        _, (issued, _, _) = cold_run(device, command)
+    finally:
+        set_trace(TRACING, "tracing_on", "0")
+        set_trace(ISSUE_EVENT, "enable", "0")
+        set_trace(ISSUE_EVENT, "filter", "0")
+    with open(os.path.join(TRACING, "trace")) as f:
+        lines = f.read().splitlines()
+    set_trace(TRACING, "trace", "")
+    set_trace(TRACING, "buffer_size_kb", buffer_size)
+    reads = []
+    for line in lines:
+        # ... block_rq_issue: 7,0 RA 131072 () 4194568 + 256 be,0,4 [rootline-scan]
+        fields = line.split("block_rq_issue:", 1)[-1].split()
+        if len(fields) > 5 and "R" in fields[1] and "+" in fields:
+            plus = fields.index("+")
+            reads.append((int(fields[plus - 1]) * 512, int(fields[plus + 1]) * 512))
+    # A trace buffer that ran over would make the device look faster.
+    if len(reads) < issued * 0.99:
+        sys.exit(f"the trace holds {len(reads)} of the {issued} reads done")
+    return reads
+
+
+def device_alone(device, reads):
+    """Seconds the device takes to serve the reads with REPLAY_DEPTH in flight."""
+    with tempfile.NamedTemporaryFile("w", suffix=".iolog") as log:
+        log.write("fio version 2 iolog\ndevice add\ndevice open\n")
+        log.writelines(f"device read {offset} {length}\n" for offset, length in reads)
+        log.write("device close\n")
+        log.flush()
+        report = sh("fio", "--name=replay", f"--read_iolog={log.name}",
+                    f"--replay_redirect={device}", "--replay_no_stall=1", "--direct=1",
+                    "--ioengine=libaio", f"--iodepth={REPLAY_DEPTH}", "--output-format=json")
+    done = json.loads(report)["jobs"][0]["read"]
+    if done["total_ios"] != len(reads):
+        sys.exit(f"fio replayed {done['total_ios']} of {len(reads)} reads")
+    return done["runtime"] / 1000
+
+
+def can_replay():
+    if subprocess.run(["which", "fio"], capture_output=True).returncode != 0:
+        return "fio is missing"
+    if not os.access(os.path.join(ISSUE_EVENT, "enable"), os.W_OK):
+        return f"{ISSUE_EVENT} cannot be written"
+    return None
+
+
 def measure(image, scan, runs):
     tools = {
         "rootline-scan": [scan, "--bytes", "--cluster", "4096"],
@@ -125,12 +205,17 @@ def measure(image, scan, runs):
     }
     times = {name: [] for name in tools}
     reads = {name: [] for name in tools}
+    alone = []
+    replay_missing = can_replay()
     with attached(image) as device:
+        trace = None if replay_missing else traced_reads(device, tools["rootline-scan"])
         for _ in range(runs):
             for name, command in tools.items():
                 wall, device_figures = cold_run(device, command)
                 times[name].append(wall)
                 reads[name].append(device_figures)
+            if trace:
+                alone.append(device_alone(device, trace))
     median = {name: statistics.median(values) for name, values in times.items()}
     # The device's side: a tool that keeps more reads in flight waits less for
     # each one only while the device still serves more reads a second.
@@ -144,6 +229,15 @@ def measure(image, scan, runs):
           f"{median['rootline-scan'] / median['gdu -n -p -x']:.2f}  (goal at most 0.50)")
     print(f"  --threads 1 / du cold wall          "
           f"{median['rootline-scan --threads 1'] / median['du -sx']:.2f}")
+    if replay_missing:
+        print(f"  the device alone: skipped, {replay_missing}")
+        return
+    device_time = statistics.median(alone)
+    print(f"  the device alone: {len(trace)} reads, {REPLAY_DEPTH} in flight, {device_time:.3f} s")
+    print(f"  device alone / gdu                  "
+          f"{device_time / median['gdu -n -p -x']:.2f}  (no tool reading these blocks does better)")
+    print(f"  rootline-scan / device alone        "
+          f"{median['rootline-scan'] / device_time:.2f}")
 
 
 def main():

@@ -11,7 +11,7 @@ PACKAGES=(
     xvfb xauth x11-utils xdotool xclip imagemagick openbox
     python3
     clang libclang-rt-14-dev
-    hyperfine gdu time
+    hyperfine gdu time fio
     desktop-file-utils
     lintian groff-base mandoc man-db
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
