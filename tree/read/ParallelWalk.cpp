@@ -25,10 +25,6 @@ constexpr int kSparesPerWorker = 3;
 // as waiting on the disk, and the one below which it no longer does.
 constexpr unsigned kColdAbove = 384;
 constexpr unsigned kWarmBelow = 128;
-// The share above which the spare workers are started: below the one at which
-// the read counts as cold, so that they are ready when it does. Started only
-// then, they cost a read from the cache nothing.
-constexpr unsigned kSparesStartAbove = 256;
 // Directories a worker takes at once.
 constexpr std::size_t kBatch = 8;
 // Entries a worker stats at a time in a directory it shares with the others:
@@ -190,15 +186,11 @@ struct TParallelWalk::TShared {
     int Running = 0;
     int Workers = 0;
     int Spares = 0;
-    // Spare workers the walk may start; set before any worker runs.
-    int SpareRoom = 0;
     // Of the listings lately read, the share (of 1024) that came from the
     // disk; a lossy estimate, updated without the mutex.
     std::atomic<unsigned> SlowShare{0};
     // Spare workers take directories; set and cleared with the mutex held.
     std::atomic<bool> Cold{false};
-    // Listings come slowly enough for the spare workers to be started.
-    std::atomic<bool> SparesWanted{false};
     std::condition_variable SparesWake;
     // Subdirectories known and not yet taken, over all of Queue.
     std::size_t Untaken = 0;
@@ -219,8 +211,6 @@ struct TParallelWalk::TShared {
         std::size_t Next;
     };
     std::vector<TFrame> Frames;
-    // Spare workers not started yet; Next starts them once SparesWanted is set.
-    bool SparesPending = false;
 
     static bool Precedes(const TNode* a, std::size_t ai, const TNode* b, std::size_t bi);
     static bool QueueLater(const TNode* a, const TNode* b) {
@@ -279,8 +269,7 @@ struct TParallelWalk::TShared {
     void Publish(TTask& task);
     void CloseWhenDone(TNode* node, TTask& task);
     void RequestStop();
-    bool Next(TWalkStep& step, const TWaitHook& whileWaiting,
-              const std::function<void()>& startSpares);
+    bool Next(TWalkStep& step, const TWaitHook& whileWaiting);
     void Release(const TNode& child);
     bool Await(const TNode* parent, std::size_t index, const TWaitHook& whileWaiting);
 };
@@ -779,18 +768,12 @@ void TParallelWalk::TShared::Work(bool spareWorker) {
 
 // Without the mutex, which it takes only when the read turns cold or warm.
 void TParallelWalk::TShared::NoteListing(bool slow) {
-    if (SpareRoom == 0) {
+    if (Spares == 0) {
         return;
     }
     const unsigned share = SlowShare.load(std::memory_order_relaxed);
     const unsigned next = share - share / 32 + (slow ? 1024 / 32 : 0);
     SlowShare.store(next, std::memory_order_relaxed);
-    if (next > kSparesStartAbove && !SparesWanted.load(std::memory_order_relaxed)) {
-        const std::lock_guard lock(Mutex);
-        SparesWanted = true;
-        // Next may be waiting, and starts them.
-        ListingReady.notify_all();
-    }
     const bool cold = Cold.load(std::memory_order_relaxed);
     if (cold ? next < kWarmBelow : next > kColdAbove) {
         const std::lock_guard lock(Mutex);
@@ -889,56 +872,32 @@ TParallelWalk::TParallelWalk(TDirectoryReader top, int threads, TWaitHook whileW
     // Under a limit of address space, threads that started might find no
     // memory for their heaps in the middle of the read.
     const int room = ThreadsWithRoom(threads + spares);
-    shared.SpareRoom = std::max(0, room - threads);
-    workers_.reserve(static_cast<std::size_t>(std::max(room, threads)));
-    StartWorkers(std::min(threads, room));
+    StartWorkers(std::min(threads, room), std::max(0, room - threads));
     // Not one thread to be had: the walk reads alone, on the caller's thread.
     if (workers_.empty()) {
         alone_ = std::make_unique<TDirectoryWalk>(std::move(shared.Top));
-        return;
     }
-    shared.SparesPending = shared.SpareRoom > 0;
 }
 
-// As many as can be started. The workers wait for the mutex until the count
-// of those that did is known; nothing that may fail comes after a start.
-void TParallelWalk::StartWorkers(int threads) {
+// As many as can be started, the spare ones last. The workers wait for the
+// mutex until the count of those that did is known; nothing that may fail
+// comes after a start.
+void TParallelWalk::StartWorkers(int threads, int spares) {
+    workers_.reserve(static_cast<std::size_t>(threads + spares));
     const std::lock_guard lock(shared_->Mutex);
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < threads + spares; ++i) {
         try {
-            workers_.emplace_back([shared = shared_] { shared->RunWorker(false); });
+            workers_.emplace_back(
+                [shared = shared_, spareWorker = i >= threads] { shared->RunWorker(spareWorker); });
         } catch (...) {
             // No thread, or no memory for its state: the others do its part.
             break;
         }
     }
-    shared_->Running = static_cast<int>(workers_.size());
-    shared_->Workers = shared_->Running;
-}
-
-// On Next's thread, once listings come slowly: a read from the cache never
-// needs the spare workers, and starting them would cost it milliseconds. Each
-// counts as running before it starts, so that a wait for the workers to end
-// never misses one.
-void TParallelWalk::StartSpares() {
-    for (int i = 0; i < shared_->SpareRoom; ++i) {
-        {
-            const std::lock_guard lock(shared_->Mutex);
-            if (shared_->Stop) {
-                return;
-            }
-            ++shared_->Running;
-            ++shared_->Spares;
-        }
-        try {
-            workers_.emplace_back([shared = shared_] { shared->RunWorker(true); });
-        } catch (...) {
-            const std::lock_guard lock(shared_->Mutex);
-            --shared_->Running;
-            --shared_->Spares;
-            return;
-        }
-    }
+    const int started = static_cast<int>(workers_.size());
+    shared_->Running = started;
+    shared_->Workers = std::min(started, threads);
+    shared_->Spares = started - shared_->Workers;
 }
 
 void TParallelWalk::TShared::RunWorker(bool spareWorker) {
@@ -977,7 +936,7 @@ bool TParallelWalk::Next(TWalkStep& step) {
     if (alone_) {
         return alone_->Next(step);
     }
-    return shared_->Next(step, whileWaiting_, [this] { StartSpares(); });
+    return shared_->Next(step, whileWaiting_);
 }
 
 void TParallelWalk::Stop() {
@@ -990,13 +949,8 @@ void TParallelWalk::TShared::RequestStop() {
     WakeAll();
 }
 
-bool TParallelWalk::TShared::Next(TWalkStep& step, const TWaitHook& whileWaiting,
-                                  const std::function<void()>& startSpares) {
+bool TParallelWalk::TShared::Next(TWalkStep& step, const TWaitHook& whileWaiting) {
     for (;;) {
-        if (SparesPending && SparesWanted.load(std::memory_order_relaxed)) {
-            SparesPending = false;
-            startSpares();
-        }
         // Listings cut short by the stop are never handed over.
         if (Stop.load()) {
             const std::lock_guard lock(Mutex);
@@ -1076,8 +1030,7 @@ bool TParallelWalk::TShared::Await(const TNode* parent, std::size_t index,
     }
     const bool ready = ListingReady.wait_for(lock, kWaitSlice, [&] {
         const TNode* child = parent->Subdirectories[index].load();
-        return Failure || (child && child->State != TNode::TState::Reading) ||
-               (SparesPending && SparesWanted.load());
+        return Failure || (child && child->State != TNode::TState::Reading);
     });
     ConsumerWaiting = false;
     if (ready || !whileWaiting) {

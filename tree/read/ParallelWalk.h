@@ -47,8 +47,7 @@ int DefaultReadThreads();
 // A cold read waits on the disk rather than the processor, and a disk serves
 // many reads at once far faster than one at a time: beside the `threads`
 // workers the walk keeps three times as many spare ones, which take
-// directories only while most listings come from the disk (SlowListing), and
-// are started only when many first do.
+// directories only while most listings come from the disk (SlowListing).
 //
 // Workers that cannot be started are done without: the walk goes on with
 // those it got, or as TDirectoryWalk on the caller's thread when it got none.
@@ -72,8 +71,7 @@ public:
 private:
     struct TShared;
 
-    void StartWorkers(int threads);
-    void StartSpares();
+    void StartWorkers(int threads, int spares);
     void Stop();
 
     std::shared_ptr<TShared> shared_;

@@ -496,11 +496,18 @@ TEST(FewDescriptors, ATopThatCannotBeOpenedForThemFailsTheReadAndLeavesTheTree) 
     }
 }
 
-// Runs `body` in a child process, which starts with one thread; the child's
-// exit status, 125 when `body` threw, -1 when it died.
-int ExitOfChild(const std::function<int()>& body) {
+// Runs `body` in a child process as a user of its own, whose limit of
+// processes lets it start `threads` threads; the child's exit status, 77 when
+// it could not become that user, 125 when `body` threw, -1 when it died.
+int ExitOfChildWithThreads(int threads, const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child == 0) {
+        const uid_t user = 40000 + static_cast<uid_t>(::getpid() % 20000);
+        const rlimit limit{static_cast<rlim_t>(threads) + 1, static_cast<rlim_t>(threads) + 1};
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0 ||
+            ::setrlimit(RLIMIT_NPROC, &limit) != 0) {
+            ::_exit(77);
+        }
         // Nothing of the child returns into the test.
         try {
             ::_exit(body());
@@ -513,20 +520,6 @@ int ExitOfChild(const std::function<int()>& body) {
         return -1;
     }
     return WEXITSTATUS(status);
-}
-
-// As ExitOfChild, as a user of its own whose limit of processes lets it start
-// `threads` threads; 77 when the child could not become that user.
-int ExitOfChildWithThreads(int threads, const std::function<int()>& body) {
-    return ExitOfChild([&] {
-        const uid_t user = 40000 + static_cast<uid_t>(::getpid() % 20000);
-        const rlimit limit{static_cast<rlim_t>(threads) + 1, static_cast<rlim_t>(threads) + 1};
-        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0 ||
-            ::setrlimit(RLIMIT_NPROC, &limit) != 0) {
-            return 77;
-        }
-        return body();
-    });
 }
 
 std::size_t ThreadsOfThisProcess() {
@@ -585,29 +578,3 @@ TEST(ParallelRead, ProgressCountsDirectoriesFilesAndBytes) {
 }
 
 } // namespace
-
-// Spare workers would cost a read from the cache milliseconds to start and
-// stop, so they start only once the listings come slowly.
-TEST(ParallelWalk, StartsItsSpareWorkersOnlyWhenTheReadTurnsCold) {
-    TTempTree temp;
-    PlantWideTree(temp);
-    const std::vector<std::string> expected = SequentialSteps(temp.Root());
-    const struct {
-        std::chrono::microseconds slowListing;
-        std::size_t sparesStarted;
-    } cases[] = {{std::chrono::hours(1), 0}, {std::chrono::microseconds(0), 2 * 3}};
-    for (const auto& [slowListing, sparesStarted] : cases) {
-        const int status = ExitOfChild([&, slowListing = slowListing,
-                                        sparesStarted = sparesStarted] {
-            TParallelWalk walk(OpenTop(temp.Root()), 2, {}, {4096, 16u << 20, 0, 0, slowListing});
-            if (ThreadsOfThisProcess() != 1 + 2) {
-                return 1;
-            }
-            if (Steps(walk) != expected) {
-                return 2;
-            }
-            return ThreadsOfThisProcess() == 1 + 2 + sparesStarted ? 0 : 3;
-        });
-        EXPECT_EQ(status, 0) << slowListing.count() << " µs";
-    }
-}
