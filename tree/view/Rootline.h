@@ -208,7 +208,7 @@ private:
     void DrawGlyph(const TRect& cell, const TBitmap& picture, int barRight);
     void DrawTreeLines(const TRect& cell, TOutlineNode& node);
     void DrawFocus(const TRect& cell, TRect text, const TRowPaint& row);
-    std::int64_t ShownSize(const TOutlineNode& node) const;
+    static std::int64_t ShownSize(const TOutlineNode& node, TSizeMode mode);
 
     // Selection without the round trip through indices.
     void SelectNode(TOutlineNode* node);

@@ -64,17 +64,16 @@ void TRootline::DrawCell(std::int32_t, std::int32_t row, const TRect& rect, TGri
     }
 }
 
-std::int64_t TRootline::ShownSize(const TOutlineNode& node) const {
+std::int64_t TRootline::ShownSize(const TOutlineNode& node, TSizeMode mode) {
     // An expanded directory's subdirectories have rows of their own.
-    return node.Expanded() ? node.OwnSize(SizeMode_) : node.TotalSize[SizeMode_];
+    return node.Expanded() ? node.OwnSize(mode) : node.TotalSize[mode];
 }
 
 void TRootline::RefreshLabel(TOutlineNode& node, TSizeMode mode) {
     const auto key = static_cast<std::int8_t>((node.Expanded() ? 1 : 0) + 2 * mode);
     if (key != node.TextKey) {
         node.TextKey = key;
-        const std::int64_t size = node.Expanded() ? node.OwnSize(mode) : node.TotalSize[mode];
-        node.ReplaceText(NodeLabelText(std::string(node.Name()), size));
+        node.ReplaceText(NodeLabelText(std::string(node.Name()), ShownSize(node, mode)));
     }
 }
 
@@ -97,7 +96,7 @@ std::int16_t TRootline::DrawBar(TRect bar, TOutlineNode& node) {
     bar.Bottom = bar.Top + h;
     // Every bar starts at the client's left edge, under the indentation.
     bar.Left = 0;
-    bar.Right = BarLength(ShownSize(node), BarScale_, BarAreaWidth_, BarStretch_);
+    bar.Right = BarLength(ShownSize(node, SizeMode_), BarScale_, BarAreaWidth_, BarStretch_);
     TCanvas& canvas = Canvas();
     const TPen pen = canvas.Pen;
     const TBrush brush = canvas.Brush;
