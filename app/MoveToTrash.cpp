@@ -30,6 +30,7 @@ void TDiskspanMain::MoveToTrash1Click() {
     }
     Rootline1->RemoveSubtree(*node);
     ShowDriveSpace(Shown.ProgramPath[0]);
+    ShowUnreadableCount();
     Rootline1->setFocus();
     UpdateFolderCommands();
 }

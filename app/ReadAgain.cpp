@@ -33,6 +33,7 @@ void TDiskspanMain::ReadFolderAgain1Click() {
             return;
         if (node != Rootline1->Tree().TopNode())
             Rootline1->RemoveSubtree(*node);
+        ShowUnreadableCount();
         UpdateFolderCommands();
         throw EFolderError("The folder " + path + " is no longer there.");
     }

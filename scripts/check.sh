@@ -29,6 +29,9 @@ cp "$root/scripts/lsan.supp" "$suppressions"
 chmod 644 "$suppressions"
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 
+# The randomized comparison of the outline with its model tries many more trees.
+export ROOTLINE_MODEL_CASES="${ROOTLINE_MODEL_CASES:-5000}"
+
 # The fuzz targets run once, below, for longer than the suite runs them.
 (cd "$build" && ctest --output-on-failure -j "$jobs" -E "^fuzz\.")
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -258,6 +259,7 @@ void TOutlineTree::DestroyNode(TOutlineNode* node) {
     TOutlineNode* parent = node->parent_;
     std::int32_t rememberedIndex = 0;
     if (parent) {
+        ForgetUnreadableIn(node);
         rememberedIndex = lastAccessed_->GetIndex();
         // Keep the watermark and the cache out of the subtree that is going.
         LowerWatermark(node);
@@ -287,9 +289,7 @@ void TOutlineTree::DestroyNode(TOutlineNode* node) {
         } else if (wasLast) {
             host_->ShowNodeRow(*parent->children_.back());
         }
-        if (watermark_ == root_ && root_->HasChildren()) {
-            RenumberTo(root_->children_.front());
-        }
+        RenumberAfterRoot();
         try {
             lastAccessed_ = root_->FindByIndex(rememberedIndex);
         } catch (const OutlineError&) {
@@ -330,8 +330,26 @@ std::vector<TOutlineNode*> TOutlineTree::DetachNodes() {
         detached.push_back(readTop);
     }
     detached.push_back(root_);
+    unreadable_.clear();
     root_ = watermark_ = lastAccessed_ = selectedNode_ = nullptr;
     return detached;
+}
+
+void TOutlineTree::NoteUnreadable(TUnreadableDirectory directory) {
+    unreadable_.push_back(std::move(directory));
+}
+
+void TOutlineTree::ForgetUnreadableIn(const TOutlineNode* node) {
+    const auto inside = [node](const TUnreadableDirectory& directory) {
+        for (const TOutlineNode* n = directory.Node; n; n = n->parent_) {
+            if (n == node) {
+                return true;
+            }
+        }
+        return false;
+    };
+    unreadable_.erase(std::remove_if(unreadable_.begin(), unreadable_.end(), inside),
+                      unreadable_.end());
 }
 
 void TOutlineTree::BeginTreeUpdate() {
@@ -467,6 +485,12 @@ void TOutlineTree::ZoomOut() {
     zoomParent_ = parent->parent_;
     parent->parent_ = root_;
     Renumbered();
+}
+
+void TOutlineTree::RenumberAfterRoot() {
+    if (watermark_ == root_ && root_->HasChildren()) {
+        RenumberTo(root_->children_.front());
+    }
 }
 
 void TOutlineTree::Renumbered() {

@@ -4,6 +4,7 @@
 #include "tree/OutlineError.h"
 #include "tree/OutlineHost.h"
 #include "tree/OutlineNode.h"
+#include "tree/UnreadableDirectory.h"
 
 #include <array>
 #include <cstdint>
@@ -83,6 +84,12 @@ public:
     // the directory that was read.
     TOutlineNode* RealParent(const TOutlineNode* node) const;
 
+    // The directories of the tree that could not be read whole, each marked
+    // in its node. Every edit keeps the list to the nodes still there: a
+    // destroyed or replaced subtree takes its entries along.
+    const std::vector<TUnreadableDirectory>& Unreadable() const { return unreadable_; }
+    void NoteUnreadable(TUnreadableDirectory directory);
+
     // Numbering.
     TOrder CompareOrder(const TOutlineNode* a, const TOutlineNode* b) const;
     TOutlineNode* LowerWatermark(TOutlineNode* node);
@@ -107,6 +114,11 @@ private:
     std::vector<TOutlineNode*> DetachNodes();
     bool Reachable(const TOutlineNode* node) const;
     void Renumbered();
+    // After the watermark fell to the root: the top node is numbered again,
+    // or no lookup would ever renumber the nodes after it.
+    void RenumberAfterRoot();
+    // Drops the entries of the node and its subtree from the unreadable list.
+    void ForgetUnreadableIn(const TOutlineNode* node);
     // The own sizes of a node and the directories above it, by size mode.
     using TOwnSizes = std::array<std::int64_t, 2>;
     std::vector<TOwnSizes> OwnSizesUp(const TOutlineNode* node) const;
@@ -125,6 +137,7 @@ private:
     std::int32_t updateDepth_ = 0;
     bool updating_ = false;
     bool removingRoot_ = false;
+    std::vector<TUnreadableDirectory> unreadable_;
     // Frees the nodes of a cleared tree.
     TNodeDisposal disposal_;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,8 +79,10 @@ void TOutlineTree::ReplaceSubtree(TOutlineNode* node, TOutlineNode* fresh) {
     // Own sizes follow from the totals below, so they are taken before those change.
     std::vector<TOwnSizes> owns = OwnSizesUp(node);
     owns.front() = {fresh->OwnSize(smAllocatedSize), fresh->OwnSize(smFileSize)};
-    // Nothing below the node may stay in the cache, the numbering or the selection.
+    // Nothing below the node may stay in the cache, the numbering, the
+    // selection or the unreadable list.
     LowerWatermark(node);
+    ForgetUnreadableIn(node);
     lastAccessed_ = root_;
     for (TOutlineNode* a = selectedNode_; a; a = a->parent_) {
         if (a == node) {
@@ -112,17 +115,23 @@ void TOutlineTree::ReplaceSubtree(TOutlineNode* node, TOutlineNode* fresh) {
 
     node->FileCount = fresh->FileCount;
     node->Unreadable = fresh->Unreadable;
+    for (TUnreadableDirectory directory : fresh->owner_->unreadable_) {
+        if (directory.Node == fresh) {
+            directory.Node = node;
+        }
+        unreadable_.push_back(std::move(directory));
+    }
+    fresh->owner_->unreadable_.clear();
     SumAncestors(node, owns);
 
-    // The top row stays open even without children, as after a read.
-    if (!node->HasChildren() && node->parent_ != root_) {
-        node->expanded_ = false;
-    }
-    const std::int32_t shown = node->expanded_ ? rows : 0;
+    // The ancestors lose the rows while the node is still open, as a
+    // collapse would count them; the top row stays open even without
+    // children, as after a read.
+    const bool open = node->expanded_ && (node->HasChildren() || node->parent_ == root_);
+    const std::int32_t shown = open ? rows : 0;
     node->AdjustVisibleBelow(shown - node->visibleBelow_);
-    if (!node->expanded_) {
-        node->visibleBelow_ = 0;
-    }
+    node->expanded_ = open;
+    RenumberAfterRoot();
     host_->SyncRowCount();
     host_->MeasureWidestRow();
     host_->Repaint();

@@ -5,6 +5,7 @@
 #include "tree/read/MemoryListing.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -248,6 +249,82 @@ TEST_F(TreeEdits, ARemovedSubtreeLeavesItsAncestorsWithLessAndTheRestAsItWas) {
         }
         EXPECT_EQ(ExpandedPaths(tree), expanded);
     }
+}
+
+TEST_F(TreeEdits, AnOpenFolderReadAgainWithoutSubfoldersTakesItsRowsAlong) {
+    const TMemoryDirectory x{"x", {1}, {}, {}, {}};
+    const TMemoryDirectory y{"y", {1}, {}, {}, {}};
+    ReadInto(tree, {"", {}, {}, {}, {{"a", {}, {}, {}, {x, y}}, {"b", {}, {}, {}, {}}}});
+    TOutlineNode* a = tree.TopNode()->ChildAt(0);
+    a->SetExpanded(true);
+    ASSERT_EQ(tree.RootNode()->VisibleBelow(), 5);
+    const TMemoryDirectory emptied{"a", {}, {}, {}, {}};
+    TMemoryListing listing(emptied);
+    ASSERT_EQ(read.ReadSubtreeListings(*a, listing), 0);
+    EXPECT_FALSE(a->Expanded());
+    EXPECT_EQ(tree.RootNode()->VisibleBelow(), 3);
+    EXPECT_EQ(BrokenInvariant(tree), "");
+}
+
+TEST_F(TreeEdits, IndicesAreRightAfterTheTopRowIsReadAgain) {
+    const TMemoryDirectory before{"", {}, {}, {}, {{"a", {}, {}, {}, {}}, {"b", {}, {}, {}, {}}}};
+    ReadInto(tree, before);
+    TMemoryListing again(before);
+    ASSERT_EQ(read.ReadSubtreeListings(*tree.TopNode(), again), 0);
+    const TMemoryDirectory grown{"b", {}, {}, {}, {{"c", {}, {}, {}, {}}}};
+    TMemoryListing listing(grown);
+    ASSERT_EQ(read.ReadSubtreeListings(*tree.TopNode()->ChildAt(1), listing), 0);
+    EXPECT_EQ(tree.NodeCount(), 4);
+    EXPECT_EQ(tree.NodeAt(3)->Name(), "b");
+    EXPECT_EQ(tree.NodeAt(4)->Name(), "c");
+    EXPECT_EQ(BrokenInvariant(tree), "");
+}
+
+// The list of folders that could not be read holds the marked ones of the
+// tree as it stands: after a read again in place and after a removal.
+TEST_F(TreeEdits, TheUnreadableListFollowsEveryEdit) {
+    const auto marked = [this] {
+        std::vector<std::string> names;
+        for (const TUnreadableDirectory& folder : read.Unreadable()) {
+            names.emplace_back(folder.Node->Name());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    TMemoryDirectory top{"",
+                         {},
+                         {},
+                         {},
+                         {{"fine", {}, {}, {}, {}},
+                          {"open", {}, {}, {}, {{"bad", {}, {}, {}, {}, EIO}}},
+                          {"shut", {}, {}, {}, {}, EACCES}}};
+    ReadInto(tree, top);
+    ASSERT_EQ(marked(), (std::vector<std::string>{"bad", "shut"}));
+    const struct {
+        const char* Name;
+        std::int32_t Position;
+        TMemoryDirectory Again;
+        std::vector<std::string> Marked;
+    } edits[] = {
+        {"a readable folder read again", 0, {"fine", {}, {}, {}, {}}, {"bad", "shut"}},
+        {"a folder that gained an unreadable one",
+         0,
+         {"fine", {}, {}, {}, {{"new", {}, {}, {}, {}, EACCES}}},
+         {"bad", "new", "shut"}},
+        {"one that became readable",
+         1,
+         {"open", {}, {}, {}, {{"bad", {}, {}, {}, {}}}},
+         {"new", "shut"}},
+    };
+    for (const auto& edit : edits) {
+        TMemoryListing listing(edit.Again);
+        ASSERT_EQ(read.ReadSubtreeListings(*tree.TopNode()->ChildAt(edit.Position), listing), 0);
+        EXPECT_EQ(marked(), edit.Marked) << edit.Name;
+    }
+    tree.RemoveSubtree(tree.TopNode()->ChildAt(2));
+    EXPECT_EQ(marked(), (std::vector<std::string>{"new"}));
+    tree.RemoveSubtree(tree.TopNode()->ChildAt(0));
+    EXPECT_EQ(marked(), std::vector<std::string>{});
 }
 
 TEST_F(TreeEdits, TheTopRowCannotBeRemoved) {

@@ -128,7 +128,6 @@ std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& top
 
 std::int16_t TDirectoryRead::Fill(const std::string& topName,
                                   const std::function<std::int16_t(TOutlineNode& top)>& build) {
-    unreadable_.clear();
     tree_.ClearTree();
     host_->TreeCleared();
     const std::int32_t topIndex = tree_.AddChildAt(0, topName);
@@ -177,7 +176,6 @@ std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
         tree_.Host().Repaint();
         return -1;
     }
-    unreadable_ = builder.Unreadable();
     Finish(top);
     return 0;
 }
@@ -233,12 +231,6 @@ std::int16_t TDirectoryRead::ReplaceFrom(TListingSource& source, TOutlineNode& n
     progress_ = builder.Progress();
     if (!complete || cancelRead_) {
         return -1;
-    }
-    unreadable_ = builder.Unreadable();
-    for (TUnreadableDirectory& directory : unreadable_) {
-        if (directory.Node == top) {
-            directory.Node = &node;
-        }
     }
     tree_.ReplaceSubtree(&node, top);
     return 0;

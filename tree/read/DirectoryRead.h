@@ -85,9 +85,9 @@ public:
     bool Busy() const { return reading_ || readingSubtree_; }
     std::int64_t ClusterSize() const { return clusterSize_; }
     const TReadProgress& Progress() const { return progress_; }
-    // The directories the last read could not read whole; their nodes stay
-    // valid until the tree changes.
-    const std::vector<TUnreadableDirectory>& Unreadable() const { return unreadable_; }
+    // The directories of the tree that could not be read whole: those of the
+    // last read, less what left the tree, with what was read again in place.
+    const std::vector<TUnreadableDirectory>& Unreadable() const { return tree_.Unreadable(); }
 
     // Reports the top row's path through the host (also after each zoom).
     void ReportPath();
@@ -115,7 +115,6 @@ private:
     std::function<std::int64_t()> measureClusterSize_;
     int readThreads_;
     TReadProgress progress_;
-    std::vector<TUnreadableDirectory> unreadable_;
 };
 
 // The path of the view's top row as the caption shows it: cut to 79

@@ -32,7 +32,6 @@ bool TTreeBuilder::Build(TOutlineNode* top, TListingSource& source, const TConti
     frames_.clear();
     linkedFilesSeen_.clear();
     progress_ = {};
-    unreadable_.clear();
     TWalkStep step;
     while (source.Next(step)) {
         if (step.Kind == TWalkStep::TKind::Leave) {
@@ -91,7 +90,7 @@ void TTreeBuilder::NoteUnreadable(int error) {
             }
         }
     }
-    unreadable_.push_back(std::move(unreadable));
+    tree_.NoteUnreadable(std::move(unreadable));
 }
 
 void TTreeBuilder::AddFiles(TFrame& frame, const TDirectoryListing& listing) {

@@ -17,16 +17,6 @@ struct TReadProgress {
     std::int64_t Bytes = 0;
 };
 
-// A directory that could not be read, or only in part.
-struct TUnreadableDirectory {
-    // Its node, or for one below the deepest level the deepest node above it.
-    const TOutlineNode* Node = nullptr;
-    // For one below the deepest level: the names from Node down to it.
-    std::vector<std::string> Below;
-    // The system's error number.
-    int Error = 0;
-};
-
 // Builds the nodes of a walk under a top node and sums their sizes: one node
 // per subdirectory, appended in the order the walk gives (name order), each
 // entry's size in bytes and rounded up to the allocation unit, totals rolled up
@@ -57,8 +47,9 @@ public:
     bool Build(TOutlineNode* top, TListingSource& source, const TContinue& keepGoing);
 
     const TReadProgress& Progress() const { return progress_; }
-    // In walk order; each is also marked in its node.
-    const std::vector<TUnreadableDirectory>& Unreadable() const { return unreadable_; }
+    // The tree's directories that could not be read whole (each is also
+    // marked in its node); the build adds its own in walk order.
+    const std::vector<TUnreadableDirectory>& Unreadable() const { return tree_.Unreadable(); }
 
 private:
     struct TFrame {
@@ -95,5 +86,4 @@ private:
     std::vector<TFrame> frames_;
     std::unordered_set<TFileIdentity, TFileIdentityHash> linkedFilesSeen_;
     TReadProgress progress_;
-    std::vector<TUnreadableDirectory> unreadable_;
 };

@@ -314,6 +314,14 @@ std::int16_t TRootline::ReadSubtree(TOutlineNode& node, const std::string& linux
     return result;
 }
 
+std::int16_t TRootline::ReadSubtree(TOutlineNode& node, TListingSource& source) {
+    const std::int16_t result = Read_->ReadSubtreeListings(node, source);
+    if (result == 0) {
+        TotalsChanged();
+    }
+    return result;
+}
+
 void TRootline::RemoveSubtree(TOutlineNode& node) {
     Tree_->RemoveSubtree(&node);
     TotalsChanged();

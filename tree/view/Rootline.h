@@ -114,6 +114,8 @@ public:
     // One directory read again in place, and one taken out of the tree (it
     // went to the trash); the bars follow the new totals.
     std::int16_t ReadSubtree(TOutlineNode& node, const std::string& linuxPath);
+    // The same from any source of listings, for trees held in memory.
+    std::int16_t ReadSubtree(TOutlineNode& node, TListingSource& source);
     void RemoveSubtree(TOutlineNode& node);
     void CancelRead() { Read_->CancelRead(); }
     bool Reading() const { return Read_->Reading(); }
