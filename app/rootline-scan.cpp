@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "tree/read/ClusterSize.h"
 #include "tree/read/DirectoryRead.h"
+#include "tree/read/LargestFilesRead.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +28,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: rootline-scan [--bytes] [--cluster BYTES] [--threads N] PATH\n"
+    "Usage: rootline-scan [--bytes] [--cluster BYTES] [--threads N] [--largest N] PATH\n"
     "\n"
     "Reads the directory PATH and everything below it, as Rootline reads a drive,\n"
     "and writes one line per directory in pre-order: one tab per level below\n"
@@ -43,16 +45,25 @@ const char* const kUsage =
     "                   default is one per core, up to 16), and three times as\n"
     "                   many more while the disk keeps them waiting; 1 reads\n"
     "                   them one at a time\n"
+    "  --largest N      write the N largest files below PATH instead of the\n"
+    "                   directories, largest first: on each line the file size in\n"
+    "                   bytes, a tab, the allocated size in bytes, a tab and the\n"
+    "                   path (PATH, a slash and the names below it). They are\n"
+    "                   ordered by file size, the same on every drive, then by\n"
+    "                   allocated size, then as the directory lines go, with a\n"
+    "                   directory's own files in name order before those below it\n"
     "  -h, --help       show this text and exit\n"
     "  --version        show the version and exit\n"
     "\n"
     "Bytes of a name below 32, byte 127, the backslash and spaces at the start of a\n"
-    "name are written as \\x and two hex digits, so that every directory stays on\n"
-    "one line at its own depth. Symbolic links are not followed, and other file\n"
+    "name or path are written as \\x and two hex digits, so that every directory\n"
+    "and file stays on one line, and a directory at its own depth. Symbolic links are not "
+    "followed, and other file\n"
     "systems and bind mounts mounted inside PATH are not read; a file with several\n"
-    "hard links occupies its allocated size once. A file occupies its length, or\n"
-    "the blocks the file system gives it when they hold less (a sparse or\n"
-    "compressed file), rounded up to whole units.\n"
+    "hard links occupies its allocated size once, and is one of the largest files\n"
+    "at one of its paths only. A file occupies its length, or the blocks the file\n"
+    "system gives it when they hold less (a sparse or compressed file), rounded up\n"
+    "to whole units.\n"
     "\n"
     "When standard error is a terminal, it shows how many directories and files\n"
     "have been read so far. A directory that cannot be read (permission denied,\n"
@@ -60,8 +71,9 @@ const char* const kUsage =
     "error with the reason, one line each.\n"
     "\n"
     "Exit status: 0 when the tree was read, 1 when the read failed or some\n"
-    "directories could not be read (the whole tree is still written), 2 when\n"
-    "PATH does not exist or the arguments are wrong.\n";
+    "directories could not be read (the whole tree, or the largest files of what\n"
+    "was read, is still written), 2 when PATH does not exist or the arguments are\n"
+    "wrong.\n";
 
 constexpr std::int64_t kMostThreads = 256;
 // No file system has larger units; a larger one would only blow the totals up.
@@ -73,6 +85,7 @@ struct TOptions {
     bool bytes = false;
     std::optional<std::int64_t> clusterSize;
     std::optional<std::int64_t> threads;
+    std::optional<std::int64_t> largest;
     std::string path;
 };
 
@@ -90,6 +103,22 @@ bool OptionNamed(const std::string& argument, const std::string& name) {
     return argument == name || argument.rfind(name + "=", 0) == 0;
 }
 
+// The value of an option `name` at argv[i], given after "=" or as the next
+// argument (`i` moves on to it); false after writing that it is missing.
+bool OptionValue(int argc, char** argv, int& i, const char* name, std::string& value) {
+    const std::string argument = argv[i];
+    if (argument != name) {
+        value = argument.substr(std::strlen(name) + 1);
+        return true;
+    }
+    if (++i == argc) {
+        std::fprintf(stderr, "rootline-scan: %s needs a number\n", name);
+        return false;
+    }
+    value = argv[i];
+    return true;
+}
+
 // Fills `options`; false after writing why the arguments are wrong.
 bool ParseArguments(int argc, char** argv, TOptions& options) {
     for (int i = 1; i < argc; ++i) {
@@ -104,18 +133,23 @@ bool ParseArguments(int argc, char** argv, TOptions& options) {
         }
         if (argument == "--bytes") {
             options.bytes = true;
+        } else if (OptionNamed(argument, "--largest")) {
+            std::string value;
+            if (!OptionValue(argc, argv, i, "--largest", value)) {
+                return false;
+            }
+            options.largest = PositiveNumber(value);
+            if (!options.largest) {
+                std::fprintf(stderr, "rootline-scan: --largest %s: not a positive number\n",
+                             value.c_str());
+                return false;
+            }
         } else if (OptionNamed(argument, "--cluster") || OptionNamed(argument, "--threads")) {
             const bool cluster = OptionNamed(argument, "--cluster");
             const char* name = cluster ? "--cluster" : "--threads";
             std::string value;
-            if (argument == name) {
-                if (++i == argc) {
-                    std::fprintf(stderr, "rootline-scan: %s needs a number\n", name);
-                    return false;
-                }
-                value = argv[i];
-            } else {
-                value = argument.substr(std::strlen(name) + 1);
+            if (!OptionValue(argc, argv, i, name, value)) {
+                return false;
             }
             std::optional<std::int64_t>& target = cluster ? options.clusterSize : options.threads;
             target = PositiveNumber(value);
@@ -238,6 +272,64 @@ struct TErrorReport : TOutlineHost {
     }
 };
 
+bool WriteOut(std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// Writes the output's end; false after saying that it could not be written.
+bool FlushedOut(bool written) {
+    if (!written || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "rootline-scan: cannot write the output\n");
+        return false;
+    }
+    return true;
+}
+
+std::function<std::int64_t()> ClusterSizeOf(const TOptions& options) {
+    return [&options] {
+        return options.clusterSize ? *options.clusterSize : MeasuredClusterSize(options.path);
+    };
+}
+
+// The --largest lines: file size, allocated size and the path, in bytes.
+int RunLargest(const TOptions& options) {
+    TProgressLine progress;
+    TLargestFilesRead read(&progress);
+    if (options.threads) {
+        read.SetReadThreads(static_cast<int>(*options.threads));
+    }
+    TLargestFiles largest(static_cast<std::size_t>(*options.largest), smFileSize);
+    const std::int16_t result = read.Read(options.path, largest, ClusterSizeOf(options));
+    progress.Clear();
+    if (result != 0) {
+        std::fprintf(stderr, "rootline-scan: %s: no such directory\n", options.path.c_str());
+        return 2;
+    }
+    const std::string top = TopName(options.path);
+    auto below = [&top](const std::string& path) {
+        return path.empty() ? top : top + (top.back() == '/' ? "" : "/") + path;
+    };
+    std::string lines;
+    bool written = true;
+    for (const TLargeFile& file : largest.Largest()) {
+        lines += std::to_string(file.Size[smFileSize]) + "\t" +
+                 std::to_string(file.Size[smAllocatedSize]) + "\t" + EscapedName(below(file.Path)) +
+                 "\r\n";
+        if (lines.size() > (1 << 16)) {
+            written = written && WriteOut(lines);
+            lines.clear();
+        }
+    }
+    if (!FlushedOut(written && WriteOut(lines))) {
+        return 1;
+    }
+    for (const TUnreadableFolder& folder : read.Unreadable()) {
+        std::fprintf(stderr, "rootline-scan: cannot read directory '%s': %s\n",
+                     EscapedName(below(folder.Path)).c_str(), std::strerror(folder.Error));
+    }
+    return read.Unreadable().empty() ? 0 : 1;
+}
+
 int Run(const TOptions& options) {
     // The same checks as the read's, to tell a missing path from one that
     // cannot be read.
@@ -248,6 +340,9 @@ int Run(const TOptions& options) {
         std::fprintf(stderr, "rootline-scan: %s: %s\n", options.path.c_str(), std::strerror(error));
         return opened == TDirectoryReader::TOpenResult::NotFound ? 2 : 1;
     }
+    if (options.largest) {
+        return RunLargest(options);
+    }
     TErrorReport errors;
     TOutlineTree tree(&errors);
     TProgressLine progress;
@@ -256,20 +351,14 @@ int Run(const TOptions& options) {
         read.SetReadThreads(static_cast<int>(*options.threads));
     }
     const std::int16_t result =
-        read.ReadLinuxDirectory(options.path, TopName(options.path), [&options] {
-            return options.clusterSize ? *options.clusterSize : MeasuredClusterSize(options.path);
-        });
+        read.ReadLinuxDirectory(options.path, TopName(options.path), ClusterSizeOf(options));
     progress.Clear();
     if (result != 0) {
         std::fprintf(stderr, "rootline-scan: %s: no such directory\n", options.path.c_str());
         return 2;
     }
-    const bool written = WriteScanLines(
-        *tree.TopNode(), TopName(options.path), options.bytes, [](std::string_view text) {
-            return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-        });
-    if (!written || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "rootline-scan: cannot write the output\n");
+    if (!FlushedOut(
+            WriteScanLines(*tree.TopNode(), TopName(options.path), options.bytes, WriteOut))) {
         return 1;
     }
     ReportUnreadable(read.Unreadable(), TopName(options.path));

@@ -76,7 +76,7 @@ TDirectoryReader::~TDirectoryReader() {
 
 TDirectoryReader::TDirectoryReader(TDirectoryReader&& other) noexcept
     : fd_(other.fd_), device_(other.device_), inode_(other.inode_), mountId_(other.mountId_),
-      error_(other.error_) {
+      keepFileEntries_(other.keepFileEntries_), error_(other.error_) {
     other.fd_ = -1;
 }
 
@@ -89,6 +89,7 @@ TDirectoryReader& TDirectoryReader::operator=(TDirectoryReader&& other) noexcept
         device_ = other.device_;
         inode_ = other.inode_;
         mountId_ = other.mountId_;
+        keepFileEntries_ = other.keepFileEntries_;
         error_ = other.error_;
         other.fd_ = -1;
     }
@@ -133,6 +134,7 @@ TDirectoryReader TDirectoryReader::Adopt(int fd, const TDirectoryReader* parent,
     reader.device_ = device;
     reader.inode_ = status.stx_ino;
     reader.mountId_ = mountId;
+    reader.keepFileEntries_ = parent && parent->keepFileEntries_;
     return reader;
 }
 
@@ -179,6 +181,7 @@ TDirectoryReader TDirectoryReader::OpenParent(std::uint64_t device, std::uint64_
         result = TOpenResult::NotFound;
         return {};
     }
+    parent.keepFileEntries_ = keepFileEntries_;
     return parent;
 }
 
@@ -248,6 +251,14 @@ void TDirectoryReader::StatEntry(const char* name, TDirectoryListing& listing) c
                                        static_cast<std::int64_t>(status.st_blocks)});
     } else {
         listing.FileSizes.push_back(static_cast<std::int64_t>(status.st_size));
+    }
+    if (keepFileEntries_ && !S_ISDIR(status.st_mode)) {
+        listing.Files.push_back(
+            {name, static_cast<std::int64_t>(status.st_size),
+             static_cast<std::int64_t>(status.st_blocks), static_cast<std::uint64_t>(status.st_dev),
+             static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_nlink),
+             static_cast<std::int64_t>(status.st_mtime),
+             static_cast<std::uint32_t>(status.st_mode)});
     }
 }
 

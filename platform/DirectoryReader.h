@@ -26,6 +26,23 @@ struct TSparseFile {
     std::int64_t Blocks = 0;
 };
 
+// One entry of a directory that is no directory, for a reader that keeps them
+// (TDirectoryReader::KeepFileEntries); a listing without them is smaller and
+// faster, and all the tree needs.
+struct TFileEntry {
+    std::string Name;
+    std::int64_t Size = 0;
+    // Of 512 bytes, as lstat counts them.
+    std::int64_t Blocks = 0;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::uint64_t Links = 1;
+    // The last change of its contents, in seconds since 1970.
+    std::int64_t ModifiedTime = 0;
+    // Kind and permissions, as lstat gives them.
+    std::uint32_t Mode = 0;
+};
+
 // What one directory holds, as the directory scan needs it. Sizes are those
 // of lstat: a symbolic link is an entry of its own size and is never followed;
 // directories add nothing of their own.
@@ -42,6 +59,9 @@ struct TDirectoryListing {
     // Those of them whose own listing is large (by the size the file system
     // gives the directory), for a reader that wants to start them early.
     std::vector<std::string> LargeSubdirectories;
+    // Every file of the three lists above with its name and status, in
+    // reading order; only from a reader that keeps file entries.
+    std::vector<TFileEntry> Files;
     // Why the directory could not be read, or was read only in part
     // (permission denied, an I/O error); 0 when it was read whole.
     int ReadError = 0;
@@ -97,6 +117,11 @@ public:
     TDirectoryReader OpenParent(std::uint64_t device, std::uint64_t inode,
                                 TOpenResult& result) const;
 
+    // Listings of this directory, and of every directory opened from it,
+    // keep each file's entry as well (TDirectoryListing::Files).
+    void KeepFileEntries() { keepFileEntries_ = true; }
+    bool KeepsFileEntries() const { return keepFileEntries_; }
+
     bool IsOpen() const { return fd_ >= 0; }
     // The system's error that kept this directory from being opened or read
     // whole; 0 when none did. A lack of descriptors is no fault of the
@@ -137,6 +162,7 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::uint64_t mountId_ = 0;
+    bool keepFileEntries_ = false;
     // Set by the thread that lists the directory.
     mutable int error_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "platform/ProbeFile.h"
 #include "tree/SizeSum.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -160,4 +161,11 @@ std::int64_t RoundUpToCluster(std::int64_t size, std::int64_t clusterSize) {
     }
     const std::int64_t remainder = size % clusterSize;
     return remainder == 0 ? size : SaturatingSum(size, clusterSize - remainder);
+}
+
+std::int64_t AllocatedSize(std::int64_t size, std::int64_t blocks, std::int64_t clusterSize) {
+    constexpr std::int64_t kBlockBytes = 512;
+    const std::int64_t occupied =
+        blocks < size / kBlockBytes + 1 ? std::min(size, blocks * kBlockBytes) : size;
+    return RoundUpToCluster(occupied, clusterSize);
 }

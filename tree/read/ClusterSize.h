@@ -43,3 +43,8 @@ std::int64_t EstimatedClusterSize(std::int64_t totalSize);
 // size as it is. A size within a unit of the largest 64-bit value becomes
 // that value.
 std::int64_t RoundUpToCluster(std::int64_t size, std::int64_t clusterSize);
+
+// What a file of `size` bytes and `blocks` of 512 bytes (as lstat counts
+// them) occupies: its length, or its blocks when they hold less (a sparse or
+// compressed file), rounded up to whole units.
+std::int64_t AllocatedSize(std::int64_t size, std::int64_t blocks, std::int64_t clusterSize);

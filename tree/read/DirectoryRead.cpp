@@ -34,6 +34,10 @@ std::optional<TDirectoryReader> OpenTop(const std::string& linuxPath) {
 
 } // namespace
 
+std::optional<TDirectoryReader> OpenReadTop(const std::string& linuxPath) {
+    return OpenTop(linuxPath);
+}
+
 TDirectoryRead::TDirectoryRead(TOutlineTree& tree, TReadHost* host)
     : tree_(tree), host_(host ? host : &SilentReadHost()), readThreads_(DefaultReadThreads()) {}
 

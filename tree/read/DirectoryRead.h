@@ -117,6 +117,11 @@ private:
     TReadProgress progress_;
 };
 
+// The directory a read starts from; none when nothing is there. One that
+// exists but cannot be read is a top without entries, but one that cannot be
+// opened for want of descriptors fails the read (EInOutError).
+std::optional<TDirectoryReader> OpenReadTop(const std::string& linuxPath);
+
 // The path of the view's top row as the caption shows it: cut to 79
 // characters, a drive's top node ("c:") with its backslash.
 std::string ReportedPath(const TOutlineTree& tree);

@@ -474,7 +474,11 @@ void TParallelWalk::TShared::Read(TTask& task) {
         task.Slots = std::vector<std::atomic<TNode*>>(names.size());
         task.ListingBytes = task.Listing.FileSizes.size() * sizeof(std::int64_t) +
                             task.Listing.SparseFiles.size() * sizeof(TSparseFile) +
-                            task.Listing.LinkedFiles.size() * sizeof(TLinkedFile);
+                            task.Listing.LinkedFiles.size() * sizeof(TLinkedFile) +
+                            task.Listing.Files.size() * sizeof(TFileEntry);
+        for (const TFileEntry& file : task.Listing.Files) {
+            task.ListingBytes += file.Name.size();
+        }
         for (const std::string& name : names) {
             task.ListingBytes += sizeof(std::string) + name.size();
         }
@@ -544,6 +548,7 @@ void TParallelWalk::TShared::ReadEntries(const TDirectoryReader& directory,
         append(listing.FileSizes, part.FileSizes);
         append(listing.SparseFiles, part.SparseFiles);
         append(listing.LinkedFiles, part.LinkedFiles);
+        append(listing.Files, part.Files);
         append(listing.Subdirectories, part.Subdirectories);
         if (part.ReadError != 0) {
             listing.ReadError = part.ReadError;

@@ -11,15 +11,6 @@ namespace {
 
 constexpr std::int32_t kDeepestLevel = 256;
 
-// A file occupies its length, or its blocks when they hold less (a sparse or
-// compressed file), rounded up to whole units.
-std::int64_t AllocatedSize(std::int64_t size, std::int64_t blocks, std::int64_t clusterSize) {
-    constexpr std::int64_t kBlockBytes = 512;
-    const std::int64_t occupied =
-        blocks < size / kBlockBytes + 1 ? std::min(size, blocks * kBlockBytes) : size;
-    return RoundUpToCluster(occupied, clusterSize);
-}
-
 } // namespace
 
 TTreeBuilder::TTreeBuilder(TOutlineTree& tree, std::int64_t clusterSize)
