@@ -7,6 +7,7 @@
 #include "platform/Filer.h"
 #include "platform/HelpViewer.h"
 #include "platform/Pictures.h"
+#include "platform/ui/AccessibleRoles.h"
 #include "platform/ui/FramePlace.h"
 
 #include <QAction>
@@ -53,6 +54,7 @@ QLabel* StatusLabel(QWidget* parent, const char* name, const QString& text, QPoi
 } // namespace
 
 TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
+    InstallWindowAccessibility();
     setObjectName(QStringLiteral("DiskspanMain"));
     setWindowTitle(QStringLiteral("Rootline"));
     setWindowIcon(ProgramIcon());
@@ -85,6 +87,8 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
     Rootline1->OnClick = [this] { UpdateFolderCommands(); };
     ReadStoredLayout();
     Rootline1->viewport()->installEventFilter(new TRowToolTips(*this));
+    Rootline1->setAccessibleName(QStringLiteral("Directories"));
+    Rootline1->viewport()->setAccessibleName(QStringLiteral("Directories"));
 
     CreateStatusBar();
     UpdateFolderCommands();
@@ -166,6 +170,8 @@ QToolButton* TDiskspanMain::CreateToolButton(const char* name, const char* glyph
     button->setIcon(PictureIcon(QString::fromLatin1(glyph)));
     button->setIconSize(QSize(glyphSize, glyphSize));
     button->setToolTip(tip);
+    // Named as its menu item; the menu is its way from the keyboard.
+    button->setAccessibleName(tip);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -174,6 +180,7 @@ void TDiskspanMain::CreateToolStrip() {
     ButtonPanel = new QWidget(this);
     ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
     ButtonPanel->resize(width(), kButtonPanelHeight);
+    SetAccessibleRole(*ButtonPanel, QAccessible::ToolBar);
 
     ScrollBox1 = new QScrollArea(ButtonPanel);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -182,6 +189,7 @@ void TDiskspanMain::CreateToolStrip() {
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setGeometry(0, 0, 235, kButtonPanelHeight);
+    ScrollBox1->setAccessibleName(QStringLiteral("Drives"));
     DriveBar = new QWidget;
     DriveBar->setObjectName(QStringLiteral("DriveBar"));
     DriveBar->resize(0, kButtonPanelHeight);
@@ -201,6 +209,8 @@ void TDiskspanMain::CreateToolStrip() {
     Bevel1 = new QFrame(Panel1);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    SetAccessibleRole(*Panel1, QAccessible::Separator);
+    SetAccessibleRole(*Bevel1, QAccessible::Separator);
 }
 
 void TDiskspanMain::CreateStatusBar() {
@@ -209,12 +219,14 @@ void TDiskspanMain::CreateStatusBar() {
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel3->setLineWidth(1);
     Panel3->setContentsMargins(2, 2, 2, 2);
+    SetAccessibleRole(*Panel3, QAccessible::StatusBar);
 
     StatBar = StatusLabel(Panel3, "StatBar", QString(), QPoint(14, 3));
     Bevel2 = new QFrame(Panel3);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
     Bevel2->setFrameStyle(QFrame::VLine | QFrame::Raised);
     Bevel2->setGeometry(227, 2, 2, kStatusHeight - 4);
+    SetAccessibleRole(*Bevel2, QAccessible::Separator);
     SizeStateLabel =
         StatusLabel(Panel3, "SizeStateLabel", QStringLiteral("File Size"), QPoint(234, 3));
 }
@@ -224,6 +236,7 @@ void TDiskspanMain::CreateUnreadableField() {
     Bevel3->setObjectName(QStringLiteral("Bevel3"));
     Bevel3->setFrameStyle(QFrame::VLine | QFrame::Raised);
     Bevel3->setGeometry(327, 2, 2, kStatusHeight - 4);
+    SetAccessibleRole(*Bevel3, QAccessible::Separator);
     UnreadableLabel = StatusLabel(Panel3, "UnreadableLabel", QString(), QPoint(334, 3));
 }
 

@@ -1,8 +1,16 @@
 #include "controls/ColorPalette.h"
 
+#include <QKeyEvent>
+#include <QTimer>
+
 const std::array<TColor, 16> PaletteColors = {
     clBlack,  clMaroon, clGreen,  clOlive, clNavy, clPurple,  clTeal, clGray,
     clSilver, clRed,    clYellow, clLime,  clBlue, clFuchsia, clAqua, clWhite,
+};
+
+const std::array<const char*, 16> PaletteColorNames = {
+    "Black",  "Maroon", "Green",  "Olive", "Navy", "Purple",  "Teal", "Gray",
+    "Silver", "Red",    "Yellow", "Lime",  "Blue", "Fuchsia", "Aqua", "White",
 };
 
 namespace {
@@ -10,8 +18,9 @@ constexpr int kFuchsiaIndex = 13;
 }
 
 TColorPlt::TColorPlt(QWidget* owner) : TCustomControl(owner) {
+    InstallPaletteAccessibility();
     RecreateWnd(); // without the base's border
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     Rows_ = 2;
     ColorBoxSize_ = 15;
     UpdateSize();
@@ -59,6 +68,7 @@ void TColorPlt::SetSelectedColor(TColor value) {
         OnColorChange(*this, value);
     }
     Invalidate();
+    AnnounceSelection();
 }
 
 TRect TColorPlt::BoxRect(int index) const {
@@ -87,6 +97,10 @@ void TColorPlt::Paint() {
     canvas.Pen.Color = clWhite;
     canvas.Rectangle(box);
 
+    if (Focused()) {
+        canvas.DrawFocusRect({box.Left + 2, box.Top + 2, box.Right - 2, box.Bottom - 2});
+    }
+
     canvas.Brush.Style = bsSolid;
     canvas.Pen.Color = clBlack;
 }
@@ -103,4 +117,47 @@ void TColorPlt::HandleMouseDown(TMouseButton button, TShiftState shift, int x, i
         SetSelectedColor(PaletteColors[static_cast<std::size_t>(index)]);
     }
     TCustomControl::HandleMouseDown(button, shift, x, y);
+}
+
+int TColorPlt::BoxForKey(int key) const {
+    const int at = SelectedIndex_;
+    switch (key) {
+    case Qt::Key_Left:
+        return at % Columns_ > 0 ? at - 1 : at;
+    case Qt::Key_Right:
+        return at % Columns_ < Columns_ - 1 ? at + 1 : at;
+    case Qt::Key_Up:
+        return at >= Columns_ ? at - Columns_ : at;
+    case Qt::Key_Down:
+        return at + Columns_ < Rows_ * Columns_ ? at + Columns_ : at;
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return Rows_ * Columns_ - 1;
+    default:
+        return -1;
+    }
+}
+
+// Other keys go on to the dialog: Enter presses its default button, Esc
+// cancels it.
+void TColorPlt::keyPressEvent(QKeyEvent* event) {
+    const int box = event->modifiers() == Qt::NoModifier ? BoxForKey(event->key()) : -1;
+    if (box < 0) {
+        event->ignore();
+        return;
+    }
+    SetSelectedColor(PaletteColors[static_cast<std::size_t>(box)]);
+}
+
+void TColorPlt::HandleSetFocus(QWidget* lost) {
+    TCustomControl::HandleSetFocus(lost);
+    Invalidate();
+    // Qt tells of the palette's focus after this; the box's goes after it.
+    QTimer::singleShot(0, this, [this] { AnnounceSelection(); });
+}
+
+void TColorPlt::HandleKillFocus(QWidget* gained) {
+    TCustomControl::HandleKillFocus(gained);
+    Invalidate();
 }

@@ -44,6 +44,7 @@ const char* DrivePictureName(TDriveTypes type) {
 
 TDriveButton::TDriveButton(QWidget* owner)
     : QWidget(owner), Image(PictureImage(DrivePictureName(dbFixed))) {
+    InstallDriveButtonAccessibility();
     resize(kWidth, kHeight);
     // Tab reaches it; a click leaves the focus where it was, in the view.
     setFocusPolicy(Qt::TabFocus);
@@ -63,6 +64,7 @@ void TDriveButton::SetDriveLetter(char value) {
         return;
     Letter = letter;
     update();
+    AnnounceName();
 }
 
 void TDriveButton::SetBorder(bool value) {
@@ -70,10 +72,13 @@ void TDriveButton::SetBorder(bool value) {
         return;
     BorderMark = value;
     update();
+    AnnounceChecked();
 }
 
 void TDriveButton::SetMountPoint(const QString& mountPoint) {
     setToolTip(mountPoint);
+    Mount = mountPoint;
+    AnnounceName();
 }
 
 void TDriveButton::SetPressed(bool value) {

@@ -19,9 +19,16 @@ enum TDriveTypes : std::uint8_t { dbFloppy = 0, dbFixed = 1, dbNetwork = 2 };
 // The name of the picture that shows a drive of this kind.
 const char* DrivePictureName(TDriveTypes type);
 
+// Gives every drive button its accessible interface; the button's constructor calls it.
+void InstallDriveButtonAccessibility();
+
 // One drive of the drive bar: the picture of the drive's kind and its letter,
 // acting as a button. A thin black frame shows while the button is pressed
 // and while its drive is the one whose tree is shown (Border).
+//
+// To assistive technology it is a push button named "Drive c (/)" from its
+// letter and mount point, checked while Border is set, with the Press action
+// (DriveButtonAccessible.cpp).
 class TDriveButton : public QWidget {
     Q_OBJECT
 
@@ -45,6 +52,13 @@ public:
 
     // Shown as the button's tooltip, so that the letter can be told apart.
     void SetMountPoint(const QString& mountPoint);
+    const QString& MountPoint() const { return Mount; }
+
+    // "Drive c (/)"; "Drive c" while no mount point is known.
+    QString AccessibleName() const;
+
+    // What a click does: raises OnClick, its failure shown here.
+    void Click();
 
     // Raised when a left press over the button is released over it, and by
     // Space or Enter while the button has the focus (Tab reaches it).
@@ -69,11 +83,14 @@ protected:
 
 private:
     void SetPressed(bool value);
-    void Click();
+    // Tells assistive technology of a new name or check mark.
+    void AnnounceName();
+    void AnnounceChecked();
 
     TDriveTypes Type = dbFixed;
     QImage Image;
     char Letter = 'c';
+    QString Mount;
     bool BorderMark = false;
     bool PressedMark = false;
     bool ClickArmed = false; // a left press began over the button

@@ -8,9 +8,16 @@
 #include <QPushButton>
 #include <QStyle>
 
+namespace {
+
+constexpr std::chrono::seconds kAnnounceInterval{3};
+
+} // namespace
+
 TBuildingDlg::TBuildingDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      AnnouncePace(kAnnounceInterval) {
     setWindowTitle(QStringLiteral("Rootline"));
     setFixedSize(229, 98);
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -49,9 +56,16 @@ TBuildingDlg::TBuildingDlg(QWidget* parent)
     connect(CancelBtn, &QPushButton::clicked, this, &TBuildingDlg::CancelBtnClick);
 }
 
-void TBuildingDlg::SetProgressText(const QString& text) {
+void TBuildingDlg::SetProgressText(const QString& text, TProgressPace::TClock::time_point now) {
     // The line must not grow the dialog: a text too long for it ends in "…".
     Label2->setText(Label2->fontMetrics().elidedText(text, Qt::ElideRight, Label2->width()));
+    if (text.isEmpty()) {
+        AnnouncePace = TProgressPace(kAnnounceInterval);
+    } else if (!AnnouncePace.Due(now)) {
+        return;
+    }
+    Label2->setAccessibleName(text);
+    CancelBtn->setAccessibleDescription(text);
 }
 
 void TBuildingDlg::CancelBtnClick() {

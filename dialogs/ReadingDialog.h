@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ReadProgressText.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -22,8 +24,12 @@ public:
 
     // A line under "Reading directories ..." for how far the read has come
     // ("1234 dirs, 56789 files, 1.2 Gb"); empty at first. A text too
-    // wide for the dialog is cut short with an ellipsis.
-    void SetProgressText(const QString& text);
+    // wide for the dialog is cut short with an ellipsis. A screen reader
+    // hears the whole line every few seconds, a pace a listener can follow:
+    // as the line's new name and as the description of Cancel, which has the
+    // keyboard. An empty text starts anew, and the next line is heard at once.
+    void SetProgressText(const QString& text,
+                         TProgressPace::TClock::time_point now = TProgressPace::TClock::now());
 
     void CancelBtnClick();
 
@@ -38,4 +44,5 @@ private:
     QLabel* Label1;
     QLabel* Label2;
     QPushButton* CancelBtn;
+    TProgressPace AnnouncePace;
 };

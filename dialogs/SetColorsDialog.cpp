@@ -65,6 +65,8 @@ void TSetColorDlg::AddPalette(TViewColor which, const char* name, const char* la
 
     auto* palette = new TColorPlt(this);
     palette->setObjectName(QString::fromLatin1(name));
+    // A screen reader names the palette by its label.
+    palette->setAccessibleName(caption->text());
     palette->SetRows(1);
     palette->SetColorBoxSize(14);
     palette->move(paletteAt);

@@ -1,5 +1,7 @@
 #include "platform/HelpWindow.h"
 
+#include "platform/ui/AccessibleRoles.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -26,6 +28,7 @@ QPushButton* AddButton(QHBoxLayout* row, const QString& text) {
 
 THelpWindow::THelpWindow(const QString& contentsPage)
     : QWidget(nullptr, Qt::Window), contentsPage_(contentsPage) {
+    InstallWindowAccessibility();
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Rootline Help"));
 

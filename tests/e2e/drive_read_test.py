@@ -3,13 +3,13 @@
 
 In a private mount namespace (root only) a small tmpfs with a known tree
 becomes a drive, and the program is installed into a read-only prefix. The
-test starts the installed rootline, finds the drive's button by its tooltip
-(the mount point), clicks it, waits for the read and checks the caption, the
+test starts the installed rootline, finds the drive's button by its name
+and tooltip (the mount point), clicks it, waits for the read and checks the caption, the
 status bar, the rows' names and size texts, and the bar and text colours of
 chosen rows in a screenshot; then it zooms in and out with the right button,
 switches to allocated size, opens the help from the menu and exits through the
-menu. The program's widgets and the rows on screen are found through the
-desktop's accessibility bus; mouse and keys go through the X server.
+menu. The program's widgets and the rows are found through the desktop's
+accessibility bus; mouse and keys go through the X server.
 Screenshots are kept in the artifacts folder.
 """
 

@@ -174,28 +174,32 @@ class Program:
         return [n.get_name() for n in labels]
 
     def drive_buttons(self):
-        """The drive bar's buttons in their order, as (mount point, extents)."""
+        """The drive bar's buttons in their order, as (mount point, extents):
+        push buttons named "Drive c (/)", their tooltip the mount point."""
         window = self.main_window()
         buttons = [n for n in self.nodes(window)
-                   if n.get_role_name() == "filler" and n.get_description().startswith("/")]
+                   if n.get_role_name() == "push button" and n.get_name().startswith("Drive ")
+                   and n.get_description().startswith("/")]
         buttons.sort(key=lambda n: self.extents(n)[0])
         return [(n.get_description(), self.extents(n)) for n in buttons]
 
-    def row_list(self):
-        """The outline view's client area: the list of the rows on screen."""
+    def row_tree(self):
+        """The outline view's client area: the tree of all its rows."""
         for n in self.nodes(self.main_window()):
-            if n.get_role_name() == "list":
+            if n.get_role_name() == "tree":
                 return n
-        fail("no list of rows in the main window")
+        fail("no tree of rows in the main window")
 
     def view(self):
-        return self.extents(self.row_list())
+        return self.extents(self.row_tree())
 
     def rows(self):
-        """The rows on screen as (name, size text)."""
-        rows = self.row_list()
+        """The rows as (name, size text); a row's description is its size
+        text, its mark if any, and its level."""
+        rows = self.row_tree()
         items = [rows.get_child_at_index(i) for i in range(rows.get_child_count())]
-        return [(n.get_name(), n.get_description()) for n in items if n is not None]
+        return [(n.get_name(), n.get_description().rsplit(", level ", 1)[0])
+                for n in items if n is not None]
 
     def toggle_button(self):
         for n in self.nodes(self.main_window()):

@@ -270,12 +270,14 @@ void TRootline::FinishLoading() {
 }
 
 void TRootline::NotifyExpanded(std::int32_t index) {
+    AccessibleRowsExpandedOrCollapsed();
     if (OnExpand) {
         OnExpand(*this, index);
     }
 }
 
 void TRootline::NotifyCollapsed(std::int32_t index) {
+    AccessibleRowsExpandedOrCollapsed();
     if (OnCollapse) {
         OnCollapse(*this, index);
     }

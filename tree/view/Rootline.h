@@ -157,9 +157,13 @@ public:
     // A label's width; an unreadable directory's label ends in its mark.
     int LabelExtent(const std::string& text, bool unreadable = false);
 
-    // The rows on screen, each with its shown name and its size text.
+    // The rows as assistive technology hears them (RootlineAccessible.cpp).
     int AccessibleRowCount() override;
     TRow AccessibleRow(int index) override;
+    int AccessibleTopRow() override;
+    int AccessibleShownRowCount() override;
+    int AccessibleCurrentRow() override;
+    void AccessibleSetExpanded(int index, bool expanded) override;
 
     // Selection and interaction.
     void SelectItem(std::int32_t index);

@@ -1,10 +1,37 @@
-// What the rows on screen tell assistive technology: the texts they paint.
+// What assistive technology hears of the rows: the texts they paint, their
+// level and whether they are open, and the current row.
 #include "tree/view/Rootline.h"
 #include "tree/view/RootlineLayout.h"
 
 int TRootline::AccessibleRowCount() {
     // A running read is changing the tree under the rows.
     if (Reading() || !RootNode()->HasChildren()) {
+        return 0;
+    }
+    return RootNode()->VisibleBelow();
+}
+
+// The one place that turns a row into what a reader says: its name, then
+// its size text and mark as painted, and its level.
+TAccessibleRows::TRow TRootline::AccessibleRow(int index) {
+    TOutlineNode& node = *RootNode()->VisibleNode(index + 1);
+    RefreshLabel(node, SizeMode_);
+    const TLabelParts parts = SplitLabel(std::string(node.Text()));
+    std::string description = parts.SizeText;
+    if (node.Unreadable) {
+        description += UnreadableMark;
+    }
+    description += ", level " + std::to_string(node.Level());
+    return {DisplayName(parts.Name), description,    CellRect(0, index), node.Level(),
+            node.HasChildren(),      node.Expanded()};
+}
+
+int TRootline::AccessibleTopRow() {
+    return TopRow();
+}
+
+int TRootline::AccessibleShownRowCount() {
+    if (AccessibleRowCount() == 0) {
         return 0;
     }
     int count = 0;
@@ -14,10 +41,13 @@ int TRootline::AccessibleRowCount() {
     return count;
 }
 
-TAccessibleRows::TRow TRootline::AccessibleRow(int index) {
-    const std::int32_t row = TopRow() + index;
-    TOutlineNode& node = *RootNode()->VisibleNode(row + 1);
-    RefreshLabel(node, SizeMode_);
-    const TLabelParts parts = SplitLabel(std::string(node.Text()));
-    return {DisplayName(parts.Name), parts.SizeText, CellRect(0, row)};
+int TRootline::AccessibleCurrentRow() {
+    return AccessibleRowCount() > 0 ? Row() : -1;
+}
+
+// As Enter does on the current row.
+void TRootline::AccessibleSetExpanded(int index, bool expanded) {
+    if (index < AccessibleRowCount()) {
+        RootNode()->VisibleNode(index + 1)->SetExpanded(expanded);
+    }
 }

@@ -107,6 +107,7 @@ void TRootline::HandleClick() {
     if (RootNode()->HasChildren()) {
         SelectNode(CurrentRowNode());
     }
+    AccessibleCurrentRowMoved();
     TCustGrid::HandleClick();
 }
 
