@@ -1,10 +1,13 @@
 #include "dialogs/AboutBox.h"
+#include "platform/HelpWindow.h"
 #include "tests/app/MainFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -101,6 +104,51 @@ TEST(MainWindow, ToolButtonsShowTheirGlyphsAndTips) {
     }
     EXPECT_TRUE(program.Main().ToggleShowSize->isCheckable());
     EXPECT_FALSE(program.Main().ColorBtn->isCheckable());
+}
+
+// What a screen reader hears of the window's parts: a frame named by its
+// caption, tool buttons named as their menu items, the status bar and its
+// fields, the separators.
+TEST(MainWindow, PartsReportTheirRolesAndNames) {
+    ShownProgram program(DrivesOn(1));
+    TDiskspanMain& main = program.Main();
+    const auto heard = [](QWidget* widget) {
+        QAccessibleInterface* part = QAccessible::queryAccessibleInterface(widget);
+        EXPECT_NE(part, nullptr);
+        return std::pair(part->role(), part->text(QAccessible::Name).toStdString());
+    };
+    main.setWindowTitle("Rootline - c:\\");
+    const struct {
+        QWidget* Part;
+        QAccessible::Role Role;
+        std::string Name;
+    } parts[] = {
+        {&main, QAccessible::Window, "Rootline - c:\\"},
+        {main.ColorBtn, QAccessible::Button, "Set colors"},
+        {main.ToggleShowSize, QAccessible::CheckBox, "Show allocated size"},
+        {main.ExitButton, QAccessible::Button, "Exit"},
+        {main.Panel3, QAccessible::StatusBar, ""},
+        {main.StatBar, QAccessible::StaticText, ""},
+        {main.SizeStateLabel, QAccessible::StaticText, "File Size"},
+        {main.Bevel2, QAccessible::Separator, ""},
+        {main.Panel1, QAccessible::Separator, ""},
+        {main.Rootline1->viewport(), QAccessible::Tree, "Directories"},
+    };
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.Name + " " + part.Part->objectName().toStdString());
+        EXPECT_EQ(heard(part.Part), std::pair(part.Role, part.Name));
+    }
+    // A message box is an alert, whose text a reader speaks when it opens.
+    QMessageBox box(QMessageBox::Critical, "Error", "Disk drive not ready.", QMessageBox::Abort);
+    EXPECT_EQ(heard(&box).first, QAccessible::AlertMessage);
+}
+
+TEST(MainWindow, TheHelpWindowIsAFrameNamedByItsCaption) {
+    THelpWindow help(QStringLiteral(ROOTLINE_BINARY_DIR "/help/index.html"));
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&help);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_TRUE(frame->text(QAccessible::Name).startsWith("Rootline Help"));
 }
 
 TEST(MainWindow, MenusHoldTheirItemsUncheckedAtStart) {

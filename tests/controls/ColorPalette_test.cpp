@@ -1,8 +1,10 @@
 #include "controls/ColorPalette.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <optional>
@@ -161,6 +163,85 @@ TEST(ColorPlt, PaintsSharedOutlinesAndTwoFramesAroundTheSelection) {
     EXPECT_EQ(FromQColor(moved.pixelColor(170, 7)), clBlack); // an ordinary outline again
     EXPECT_EQ(FromQColor(moved.pixelColor(177, 0)), face);
     EXPECT_EQ(FromQColor(moved.pixelColor(1 + 2 * 13, 7)), clWhite);
+}
+
+void Key(TColorPlt& palette, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&palette, &event);
+}
+
+// The keys move the pick as a click would, within the rows of boxes; the
+// dialog's keys (Enter, Esc) and keys with modifiers go on to the window.
+TEST(ColorPlt, ArrowKeysHomeAndEndPickTheBoxBeside) {
+    const struct {
+        std::int16_t Rows;
+        TColor From;
+        int Key;
+        TColor To;
+    } cases[] = {
+        {1, clFuchsia, Qt::Key_Right, clAqua}, {1, clFuchsia, Qt::Key_Left, clBlue},
+        {1, clWhite, Qt::Key_Right, clWhite},  {1, clBlack, Qt::Key_Left, clBlack},
+        {1, clRed, Qt::Key_Up, clRed},         {1, clRed, Qt::Key_Home, clBlack},
+        {1, clRed, Qt::Key_End, clWhite},      {2, clMaroon, Qt::Key_Down, clRed},
+        {2, clRed, Qt::Key_Up, clMaroon},      {2, clGray, Qt::Key_Right, clGray},
+        {2, clSilver, Qt::Key_Left, clSilver}, {2, clRed, Qt::Key_Down, clRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Rows << " rows, key " << c.Key << " from " << c.From);
+        WatchedPalette watched;
+        watched.palette.SetRows(c.Rows);
+        watched.palette.SetSelectedColor(c.From);
+        watched.changes.clear();
+        Key(watched.palette, c.Key);
+        EXPECT_EQ(watched.palette.SelectedColor(), c.To);
+        EXPECT_EQ(watched.changes.size(), c.From == c.To ? 0u : 1u);
+    }
+    TColorPlt palette;
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_A)}) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&palette, &event);
+        EXPECT_FALSE(event.isAccepted()) << key;
+    }
+    Key(palette, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(palette.SelectedColor(), clFuchsia);
+    EXPECT_EQ(palette.focusPolicy(), Qt::TabFocus);
+}
+
+// A screen reader hears a group of sixteen radio buttons named by their
+// colours, the framed box checked; Press on one is a click on it.
+TEST(ColorPlt, IsAGroupOfRadioButtonsNamedByTheirColours) {
+    WatchedPalette watched;
+    TColorPlt& palette = watched.palette;
+    palette.SetRows(1);
+    palette.setAccessibleName("Bar color");
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&palette);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), "Bar color");
+    ASSERT_EQ(group->childCount(), 16);
+    QStringList names;
+    QStringList checked;
+    for (int i = 0; i < group->childCount(); ++i) {
+        QAccessibleInterface* box = group->child(i);
+        EXPECT_EQ(box->role(), QAccessible::RadioButton);
+        EXPECT_EQ(group->indexOfChild(box), i);
+        names << box->text(QAccessible::Name);
+        if (box->state().checked) {
+            checked << box->text(QAccessible::Name);
+        }
+    }
+    EXPECT_EQ(names,
+              (QStringList{"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray",
+                           "Silver", "Red", "Yellow", "Lime", "Blue", "Fuchsia", "Aqua", "White"}));
+    EXPECT_EQ(checked, QStringList{"Fuchsia"});
+    const QRect red = group->child(9)->rect();
+    EXPECT_EQ(red.topLeft(), palette.mapToGlobal(QPoint(1 + 9 * 14, 1)));
+    EXPECT_EQ(group->childAt(red.center().x(), red.center().y()), group->child(9));
+
+    group->child(9)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(watched.changes, std::vector<TColor>{clRed});
+    EXPECT_TRUE(group->child(9)->state().checked);
+    EXPECT_FALSE(group->child(13)->state().checked);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/Pictures.h"
 #include "platform/ui/Application.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
@@ -314,6 +315,35 @@ TEST(DriveButton, ShowsItsMountPointAsTooltip) {
     TDriveButton button;
     button.SetMountPoint("/media/usb stick");
     EXPECT_EQ(button.toolTip(), "/media/usb stick");
+}
+
+// A screen reader hears a push button named by its letter and mount point,
+// checked while it is the drive on show, whose Press is a click.
+TEST(DriveButton, IsANamedPushButtonCheckedForTheDriveShownThatPressReads) {
+    TDriveButton button;
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->role(), QAccessible::Button);
+    EXPECT_EQ(heard->text(QAccessible::Name), "Drive c");
+    button.SetDriveLetter('E');
+    button.SetMountPoint("/media/usb stick");
+    EXPECT_EQ(heard->text(QAccessible::Name), "Drive e (/media/usb stick)");
+    EXPECT_EQ(heard->text(QAccessible::Description), "/media/usb stick");
+
+    EXPECT_TRUE(heard->state().checkable);
+    EXPECT_FALSE(heard->state().checked);
+    button.SetBorder(true);
+    EXPECT_TRUE(heard->state().checked);
+    button.SetBorder(false);
+    EXPECT_FALSE(heard->state().checked);
+
+    int clicks = 0;
+    button.OnClick = [&](TDriveButton&) { ++clicks; };
+    ASSERT_NE(heard->actionInterface(), nullptr);
+    EXPECT_EQ(heard->actionInterface()->actionNames().value(0),
+              QAccessibleActionInterface::pressAction());
+    heard->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(DriveButton, BarOfAllKindsForTheEye) {

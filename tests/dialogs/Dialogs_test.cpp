@@ -156,6 +156,33 @@ TEST_F(CancelFixture, ProgressLineFitsInsideTheBevelWithoutResizing) {
     EXPECT_EQ(dialog.size(), QSize(229, 98));
 }
 
+// A screen reader hears the whole line, at most every three seconds; a new
+// read is heard at once.
+TEST_F(CancelFixture, ProgressIsToldAtAPaceAListenerCanFollow) {
+    auto* line = qobject_cast<QLabel*>(Find(dialog, "Label2"));
+    const auto start = TProgressPace::TClock::time_point() + std::chrono::hours(1);
+    const QString wide = "123456789 directories, 1234567890 files, 1023 Gb";
+    const struct {
+        int Ms;
+        QString Text;
+        QString Told;
+    } steps[] = {
+        {0, "1 dirs", "1 dirs"},
+        {2999, "2 dirs", "1 dirs"},
+        {3000, wide, wide},
+        {3100, "4 dirs", wide},
+        {3200, "", ""},
+        {3300, "1 dirs", "1 dirs"},
+        {6299, "7 dirs", "1 dirs"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Ms);
+        dialog.SetProgressText(step.Text, start + std::chrono::milliseconds(step.Ms));
+        EXPECT_EQ(line->accessibleName(), step.Told);
+        EXPECT_EQ(Cancel().accessibleDescription(), step.Told);
+    }
+}
+
 // --- the About box --------------------------------------------------------
 
 const Component kAboutComponents[] = {
