@@ -180,20 +180,21 @@ std::int16_t TDiskspanMain::ReadBehindDialog(const std::function<std::int16_t()>
     return read();
 }
 
-void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
+void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath, TReadPlace place) {
     // The read pumps messages, so a click can arrive while it runs.
     if (ReadInProgress)
         return;
     if (!DriveReady(letter))
         return;
-    ClearDriveBorders();
+    if (place == TReadPlace::InPlace)
+        ClearDriveBorders();
     // The caption that the read reports is the new read's.
     const TShownRead previous = std::exchange(
         Shown,
         {TShownRead::Folder, programPath, ProgramPathToLinux(programPath).value_or("/"), {}});
     std::int16_t result;
     try {
-        result = ReadBehindDialog([&] { return Rootline1->ReadDirectories(programPath); });
+        result = ReadBehindDialog([&] { return Rootline1->ReadDirectories(programPath, place); });
     } catch (...) {
         // A read that failed emptied the view; what was shown is gone.
         Shown = Rootline1->Tree().TopNode() == nullptr ? TShownRead() : previous;
@@ -201,7 +202,8 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
         throw;
     }
     if (result == -1) {
-        // A cancel emptied the view; a path not found left the tree shown.
+        // A cancel emptied the view, unless the read went beside the tree
+        // shown; a path not found left the tree shown.
         Shown = Rootline1->Tree().TopNode() == nullptr ? TShownRead() : previous;
         ShowUnreadableCount();
         UpdateFolderCommands();
@@ -210,6 +212,7 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath) {
     SelectSizeMode(smFileSize);
     ShowDriveSpace(letter);
     ShowUnreadableCount();
+    ClearDriveBorders();
     if (TDriveButton* button = DriveButtonOf(letter))
         button->SetBorder(true);
     // The keys work at once.

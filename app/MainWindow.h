@@ -102,11 +102,12 @@ public:
 
     // Reading any folder (FolderRead.cpp): the folder chooser, a Linux path
     // (from the command line or a drop) read as its drive is read, and the
-    // read of a directory of a drive behind the reading dialog. A path that
-    // is no folder raises EFolderError.
+    // read of a directory of a drive behind the reading dialog (beside the
+    // tree shown for Read again). A path that is no folder raises EFolderError.
     void ReadFolder1Click();
     void ReadFolder(const QString& linuxPath);
-    void ReadDirectory(char letter, const std::string& programPath);
+    void ReadDirectory(char letter, const std::string& programPath,
+                       TReadPlace place = TReadPlace::InPlace);
     const TShownRead& ShownRead() const { return Shown; }
 
     // Saved reads (SavedRead.cpp): the shown read written in rootline-scan's

@@ -1,5 +1,6 @@
 // Reading again: the last read as it was made (F5), and the selected row's
-// directory alone, in place (Shift+F5), where a Cancel leaves the tree as it was.
+// directory alone, in place (Shift+F5); each is read beside the tree shown,
+// so that a Cancel leaves the tree as it was.
 
 #include "app/FolderError.h"
 #include "app/MainWindow.h"
@@ -12,7 +13,8 @@ void TDiskspanMain::ReadAgain1Click() {
     if (!ReadAgain1->isEnabled())
         return;
     const std::string programPath = Shown.ProgramPath;
-    ReadDirectory(programPath[0], programPath);
+    // A Cancel or a failure leaves the tree shown as it was.
+    ReadDirectory(programPath[0], programPath, TReadPlace::Beside);
 }
 
 void TDiskspanMain::ReadFolderAgain1Click() {

@@ -312,6 +312,32 @@ void TOutlineTree::ClearTree() {
     CreateRoot();
 }
 
+void TOutlineTree::TakeTreeOf(TOutlineTree& other) {
+    std::vector<TUnreadableDirectory> unreadable = std::move(other.unreadable_);
+    TOutlineNode* taken = other.DetachNodes().back();
+    for (TOutlineNode* node : DetachNodes()) {
+        disposal_.Dispose(node);
+    }
+    root_ = taken;
+    for (TOutlineNode* node = root_; node; node = PreorderNext(node)) {
+        node->owner_ = this;
+    }
+    unreadable_ = std::move(unreadable);
+    selectedNode_ = watermark_ = lastAccessed_ = root_;
+    updating_ = false;
+    updateDepth_ = 0;
+    RenumberAfterRoot();
+    host_->SyncRowCount();
+    host_->MeasureWidestRow();
+    host_->Repaint();
+}
+
+void TOutlineTree::DisposeTreeOf(TOutlineTree& other) {
+    for (TOutlineNode* node : other.DetachNodes()) {
+        disposal_.Dispose(node);
+    }
+}
+
 std::vector<TOutlineNode*> TOutlineTree::DetachNodes() {
     std::vector<TOutlineNode*> detached;
     if (zoomParent_) {
@@ -329,7 +355,9 @@ std::vector<TOutlineNode*> TOutlineTree::DetachNodes() {
         zoomParent_ = nullptr;
         detached.push_back(readTop);
     }
-    detached.push_back(root_);
+    if (root_) {
+        detached.push_back(root_);
+    }
     unreadable_.clear();
     root_ = watermark_ = lastAccessed_ = selectedNode_ = nullptr;
     return detached;

@@ -61,6 +61,13 @@ public:
     void SetLastAccessed(std::int32_t index);
     std::int32_t NodeCount();
     void ClearTree();
+    // Takes every node of another tree (one read beside this one) in place
+    // of its own, which go as a cleared tree's go. Neither allocates: the
+    // other is left without even a root, only to be destroyed.
+    void TakeTreeOf(TOutlineTree& other);
+    // Frees the nodes of another tree as a cleared tree's are freed, without
+    // waiting for them.
+    void DisposeTreeOf(TOutlineTree& other);
     void BeginTreeUpdate();
     void EndTreeUpdate();
 

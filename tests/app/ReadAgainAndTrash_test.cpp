@@ -1,10 +1,12 @@
 #include "app/FolderError.h"
 #include "app/SizeText.h"
+#include "platform/ui/Application.h"
 #include "support/ScratchDirectory.h"
 #include "tests/app/MainFixture.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 #include <set>
@@ -135,6 +137,34 @@ TEST_F(ReadAgainFixture, CancelOfAFolderReadAgainLeavesTheTreeAsItWas) {
     EXPECT_EQ(ExpandedNames(), (std::set<std::string>{"d:", "a"}));
     EXPECT_TRUE(Program.Messages.empty());
     EXPECT_FALSE(Main.ReadRunning());
+}
+
+TEST_F(ReadAgainFixture, CancelOfF5LeavesTreeCaptionAndStatusAsTheyWere) {
+    Node({"a"})->SetExpanded(true);
+    Scratch.WriteFile("d/a/x/later", std::string(9000, 'l'));
+    SelectRow("x");
+    const QString caption = Main.windowTitle(), status = Main.StatBar->text();
+    const std::int32_t rows = View.RowCount();
+    QTimer::singleShot(
+        0, [this] { Program.BuildingDlg().findChild<QPushButton*>("CancelBtn")->click(); });
+    View.DirectoryRead().SetReadThreads(1);
+    // A Cancel ends the command silently.
+    EXPECT_THROW(Main.ReadAgain1Click(), EAbort);
+    ShownProgram::Settle();
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_EQ(Top()->TotalSize[smFileSize], 3500);
+    EXPECT_EQ(View.RowCount(), rows);
+    EXPECT_EQ(ExpandedNames(), (std::set<std::string>{"d:", "a"}));
+    EXPECT_EQ(View.SelectedRowNode(), Node({"a", "x"}));
+    EXPECT_EQ(Main.windowTitle(), caption);
+    EXPECT_EQ(Main.StatBar->text(), status);
+    EXPECT_TRUE(Main.DriveButtonOf('d')->Border());
+    EXPECT_TRUE(Program.Messages.empty());
+    EXPECT_FALSE(Main.ReadRunning());
+    // The tree kept is still the read shown: F5 reads it again.
+    Main.ReadAgain1Click();
+    ShownProgram::Settle();
+    EXPECT_EQ(Top()->TotalSize[smFileSize], 12500);
 }
 
 TEST_F(ReadAgainFixture, MoveToTrashAsksAndTheFolderLeavesTheTree) {

@@ -6,8 +6,10 @@
 #include "tree/read/ClusterSize.h"
 #include "tree/read/DirectoryWalk.h"
 #include "tree/read/ParallelWalk.h"
+#include "tree/read/ReadError.h"
 
 #include <functional>
+#include <new>
 #include <utility>
 
 namespace {
@@ -53,14 +55,13 @@ std::unique_ptr<TListingSource> TDirectoryRead::DiskWalk(TDirectoryReader top) {
     });
 }
 
-std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
+std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath, TReadPlace place) {
     // A read started from the message pump of a running read would destroy
     // nodes that the running one still holds.
     if (Busy()) {
         return -1;
     }
     cancelRead_ = false;
-    clusterSize_ = 0;
     measureClusterSize_ = [programPath] { return DetermineClusterSize(programPath); };
     std::string topName = programPath;
     if (!topName.empty() && topName.back() == '\\') {
@@ -71,12 +72,13 @@ std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath) {
     if (!linuxPath) {
         return -1;
     }
+    readPath_ = *linuxPath;
     std::optional<TDirectoryReader> top = OpenTop(*linuxPath);
     if (!top) {
         return -1;
     }
     const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(*top));
-    return Read(*walk, topName);
+    return Read(*walk, topName, place);
 }
 
 std::int16_t TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath,
@@ -92,25 +94,25 @@ TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath, const std::stri
         return -1;
     }
     cancelRead_ = false;
-    clusterSize_ = 0;
     measureClusterSize_ = measureClusterSize;
+    readPath_ = linuxPath;
     std::optional<TDirectoryReader> top = OpenTop(linuxPath);
     if (!top) {
         return -1;
     }
     const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(*top));
-    return Read(*walk, topName);
+    return Read(*walk, topName, TReadPlace::InPlace);
 }
 
 std::int16_t TDirectoryRead::ReadListings(TListingSource& source, const std::string& topName,
-                                          std::int64_t clusterSize) {
+                                          std::int64_t clusterSize, TReadPlace place) {
     if (Busy()) {
         return -1;
     }
     cancelRead_ = false;
-    clusterSize_ = clusterSize;
-    measureClusterSize_ = {};
-    return Read(source, topName);
+    measureClusterSize_ = [clusterSize] { return clusterSize; };
+    readPath_ = topName;
+    return Read(source, topName, place);
 }
 
 std::int16_t TDirectoryRead::ShowTree(const std::string& topName,
@@ -126,8 +128,66 @@ std::int16_t TDirectoryRead::ShowTree(const std::string& topName,
     });
 }
 
-std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& topName) {
+std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& topName,
+                                  TReadPlace place) {
+    if (place == TReadPlace::Beside) {
+        return ReadBeside(source, topName);
+    }
+    clusterSize_ = 0;
     return Fill(topName, [&](TOutlineNode& top) { return Build(source, top); });
+}
+
+std::int16_t TDirectoryRead::ReadBeside(TListingSource& source, const std::string& topName) {
+    TOutlineTree fresh;
+    TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, topName));
+    // The tree shown keeps its unit until the new one takes its place.
+    std::int64_t unit = 0;
+    TTreeBuilder builder(fresh, [&unit, measure = std::exchange(measureClusterSize_, {})] {
+        unit = measure ? measure() : 0;
+        return unit;
+    });
+    bool complete = false;
+    try {
+        complete = BuildBeside(builder, *top, source);
+    } catch (...) {
+        tree_.DisposeTreeOf(fresh);
+        RaiseFailure();
+    }
+    if (!complete) {
+        tree_.DisposeTreeOf(fresh);
+        return -1;
+    }
+    clusterSize_ = unit;
+    tree_.TakeTreeOf(fresh);
+    Finish(*tree_.TopNode());
+    return 0;
+}
+
+bool TDirectoryRead::BuildBeside(TTreeBuilder& builder, TOutlineNode& top, TListingSource& source) {
+    progress_ = {};
+    readingBeside_ = true;
+    bool complete = false;
+    try {
+        complete = builder.Build(&top, source, [this](const TReadProgress& progress) {
+            progress_ = progress;
+            host_->PumpMessages(progress);
+            return !cancelRead_;
+        });
+    } catch (...) {
+        readingBeside_ = false;
+        throw;
+    }
+    readingBeside_ = false;
+    progress_ = builder.Progress();
+    return complete && !cancelRead_;
+}
+
+void TDirectoryRead::RaiseFailure() const {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(readPath_);
+    }
 }
 
 std::int16_t TDirectoryRead::Fill(const std::string& topName,
@@ -173,6 +233,10 @@ std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
         tree_.ClearTree();
         tree_.Host().Repaint();
         throw;
+    } catch (const std::bad_alloc&) {
+        tree_.ClearTree();
+        tree_.Host().Repaint();
+        RaiseFailure();
     }
     progress_ = builder.Progress();
     if (!complete || cancelRead_) {
@@ -197,6 +261,7 @@ std::int16_t TDirectoryRead::ReadSubtree(TOutlineNode& node, const std::string& 
         return -1;
     }
     cancelRead_ = false;
+    readPath_ = linuxPath;
     std::optional<TDirectoryReader> top = OpenTop(linuxPath);
     if (!top) {
         return -1;
@@ -210,6 +275,7 @@ std::int16_t TDirectoryRead::ReadSubtreeListings(TOutlineNode& node, TListingSou
         return -1;
     }
     cancelRead_ = false;
+    readPath_ = std::string(node.Name());
     return ReplaceFrom(source, node);
 }
 
@@ -218,22 +284,15 @@ std::int16_t TDirectoryRead::ReplaceFrom(TListingSource& source, TOutlineNode& n
     TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, std::string(node.Name())));
     TTreeBuilder builder(fresh, clusterSize_);
     builder.PlaceTopAtLevel(node.Level());
-    progress_ = {};
     bool complete = false;
-    readingSubtree_ = true;
     try {
-        complete = builder.Build(top, source, [this](const TReadProgress& progress) {
-            progress_ = progress;
-            host_->PumpMessages(progress);
-            return !cancelRead_;
-        });
+        complete = BuildBeside(builder, *top, source);
     } catch (...) {
-        readingSubtree_ = false;
-        throw;
+        tree_.DisposeTreeOf(fresh);
+        RaiseFailure();
     }
-    readingSubtree_ = false;
-    progress_ = builder.Progress();
-    if (!complete || cancelRead_) {
+    if (!complete) {
+        tree_.DisposeTreeOf(fresh);
         return -1;
     }
     tree_.ReplaceSubtree(&node, top);

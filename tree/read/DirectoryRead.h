@@ -32,6 +32,12 @@ public:
     virtual void PathChanged(const std::string& /*path*/) {}
 };
 
+// Where a new read of a whole tree goes: in place of the tree shown, which
+// is emptied at once (a Cancel leaves it empty), or beside it, taking its
+// place once it is whole (a Cancel or a failure leaves the tree shown as it
+// was, and the view goes on painting it meanwhile).
+enum class TReadPlace { InPlace, Beside };
+
 // Reads a directory tree into the view's tree and sums its sizes. The view
 // holds one and calls it when the user picks a drive; the reading dialog's
 // Cancel calls CancelRead while it runs.
@@ -41,9 +47,12 @@ public:
 
     // Reads the directory of a program path ("c:\", "c:\usr"). 0 when the tree
     // was read; -1 when the path was not found (the tree is left as it was),
-    // when the read was cancelled (the tree is empty) or when a read is running
-    // already. Errors of the tree pass through after the clean-up.
-    std::int16_t ReadDirectories(const std::string& programPath);
+    // when the read was cancelled (the tree is empty, or as it was when read
+    // beside) or when a read is running already. Errors pass through after
+    // the clean-up, which empties the tree of a read in place; running out of
+    // memory raises EOutOfMemory.
+    std::int16_t ReadDirectories(const std::string& programPath,
+                                 TReadPlace place = TReadPlace::InPlace);
 
     // The same read of a Linux directory, whose top node is named `topName`.
     // `clusterSize` replaces the measurement of the allocation unit.
@@ -55,7 +64,7 @@ public:
 
     // The same read from any source of listings, for trees held in memory.
     std::int16_t ReadListings(TListingSource& source, const std::string& topName,
-                              std::int64_t clusterSize);
+                              std::int64_t clusterSize, TReadPlace place = TReadPlace::InPlace);
 
     // Shows a tree that is not read from a disk (a saved read): `fill` adds
     // the nodes and their sizes below the top node, which is named `topName`;
@@ -81,8 +90,8 @@ public:
     void CancelRead() { cancelRead_ = true; }
     bool CancelRequested() const { return cancelRead_; }
     bool Reading() const { return reading_; }
-    // A read of either kind is running.
-    bool Busy() const { return reading_ || readingSubtree_; }
+    // A read of any kind is running.
+    bool Busy() const { return reading_ || readingBeside_; }
     std::int64_t ClusterSize() const { return clusterSize_; }
     const TReadProgress& Progress() const { return progress_; }
     // The directories of the tree that could not be read whole: those of the
@@ -94,7 +103,13 @@ public:
 
 private:
     std::unique_ptr<TListingSource> DiskWalk(TDirectoryReader top);
-    std::int16_t Read(TListingSource& source, const std::string& topName);
+    std::int16_t Read(TListingSource& source, const std::string& topName, TReadPlace place);
+    std::int16_t ReadBeside(TListingSource& source, const std::string& topName);
+    // Builds the walk into a tree that is not shown, below its top node;
+    // false when cancelled.
+    bool BuildBeside(TTreeBuilder& builder, TOutlineNode& top, TListingSource& source);
+    // Raises the exception being handled, out of memory as EOutOfMemory.
+    [[noreturn]] void RaiseFailure() const;
     // Empties the tree, adds the top node and runs `build` on it with painting
     // held back, as every read does.
     std::int16_t Fill(const std::string& topName,
@@ -109,8 +124,11 @@ private:
     TReadHost* host_;
     bool cancelRead_ = false;
     bool reading_ = false;
-    bool readingSubtree_ = false;
+    // A read into a tree of its own, while the view shows the old one.
+    bool readingBeside_ = false;
     std::int64_t clusterSize_ = 0;
+    // What the running read reads, for its messages.
+    std::string readPath_;
     // For the next read, when its unit is still to be measured.
     std::function<std::int64_t()> measureClusterSize_;
     int readThreads_;

@@ -304,8 +304,8 @@ void TRootline::HandleFontChange() {
 
 // The read.
 
-std::int16_t TRootline::ReadDirectories(const std::string& rootPath) {
-    return Read_->ReadDirectories(rootPath);
+std::int16_t TRootline::ReadDirectories(const std::string& rootPath, TReadPlace place) {
+    return Read_->ReadDirectories(rootPath, place);
 }
 
 std::int16_t TRootline::ReadSubtree(TOutlineNode& node, const std::string& linuxPath) {

@@ -110,7 +110,8 @@ public:
     int SizeTabStop() const { return SizeTabStop_; }
 
     // Reading a drive.
-    std::int16_t ReadDirectories(const std::string& rootPath);
+    std::int16_t ReadDirectories(const std::string& rootPath,
+                                 TReadPlace place = TReadPlace::InPlace);
     // One directory read again in place, and one taken out of the tree (it
     // went to the trash); the bars follow the new totals.
     std::int16_t ReadSubtree(TOutlineNode& node, const std::string& linuxPath);

@@ -1,4 +1,6 @@
+#include "platform/EInOutError.h"
 #include "support/ScopedDriveTable.h"
+#include "support/TreeShape.h"
 #include "tests/tree/PlainOutline.h"
 #include "tests/tree/RandomTrees.h"
 #include "tests/tree/TempTree.h"
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <sched.h>
 #include <stdexcept>
 #include <string>
@@ -443,6 +446,113 @@ TEST(DirectoryReadFailure, AnErrorPassesThroughAfterTheCleanUp) {
     EXPECT_FALSE(tree.Updating());
     // The part that was built stays.
     EXPECT_EQ(tree.NodeCount(), 2);
+}
+
+// A tree in memory whose walk stops after two steps, as `stop` says.
+struct TStoppingSource : TListingSource {
+    explicit TStoppingSource(const TMemoryDirectory& top, std::function<void()> stop)
+        : listing(top), stop(std::move(stop)) {}
+    bool Next(TWalkStep& step) override {
+        if (++steps == 3) {
+            stop();
+        }
+        return listing.Next(step);
+    }
+    TMemoryListing listing;
+    std::function<void()> stop;
+    int steps = 0;
+};
+
+// A read that cannot finish leaves no tree read in part: a read in place
+// leaves the view empty, a read beside leaves the tree shown as it was.
+TEST(DirectoryReadFailure, AReadThatCannotFinishLeavesNoPartOfItsTree) {
+    const TMemoryDirectory shown{
+        "",
+        {1},
+        {},
+        {},
+        {{"a", {2}, {}, {}, {{"b", {3}, {}, {}, {}}}}, {"u", {}, {}, {}, {}, EACCES}}};
+    const TMemoryDirectory next{
+        "", {4}, {}, {}, {{"p", {}, {}, {}, {}}, {"q", {}, {}, {}, {}}, {"r", {}, {}, {}, {}}}};
+    const std::string outOfMemory = "Not enough memory to read the whole tree of top.";
+    const struct {
+        const char* Name;
+        TReadPlace Place;
+        std::function<void(TDirectoryRead&)> Stop;
+        std::string Raised;
+    } cases[] = {
+        {"out of memory in place", TReadPlace::InPlace,
+         [](TDirectoryRead&) { throw std::bad_alloc(); }, outOfMemory},
+        {"out of memory beside", TReadPlace::Beside,
+         [](TDirectoryRead&) { throw std::bad_alloc(); }, outOfMemory},
+        {"a failed listing beside", TReadPlace::Beside,
+         [](TDirectoryRead&) { throw EInOutError(5, "Cannot read /top/q"); }, "Cannot read /top/q"},
+        {"a cancel beside", TReadPlace::Beside, [](TDirectoryRead& read) { read.CancelRead(); },
+         ""},
+    };
+    for (const auto& c : cases) {
+        TOutlineTree tree;
+        TDirectoryRead read(tree);
+        TMemoryListing first(shown);
+        ASSERT_EQ(read.ReadListings(first, "top", 512), 0);
+        TOutlineNode* top = tree.TopNode();
+        top->ChildAt(0)->SetExpanded(true);
+        tree.ZoomIn(top->ChildAt(0));
+        const std::vector<std::string> shape = TreeShape(tree);
+
+        TStoppingSource source(next, [&] { c.Stop(read); });
+        std::string raised;
+        try {
+            EXPECT_EQ(read.ReadListings(source, "top", 4096, c.Place), -1) << c.Name;
+        } catch (const std::exception& error) {
+            raised = error.what();
+        }
+        EXPECT_EQ(raised, c.Raised) << c.Name;
+        EXPECT_FALSE(read.Busy()) << c.Name;
+        EXPECT_EQ(BrokenInvariant(tree), "") << c.Name;
+        if (c.Place == TReadPlace::InPlace) {
+            EXPECT_EQ(tree.NodeCount(), 0) << c.Name;
+            EXPECT_TRUE(read.Unreadable().empty()) << c.Name;
+            continue;
+        }
+        EXPECT_EQ(TreeShape(tree), shape) << c.Name;
+        EXPECT_EQ(tree.ReadNode(), top) << c.Name;
+        EXPECT_EQ(read.Unreadable().size(), 1u) << c.Name;
+        EXPECT_EQ(read.ClusterSize(), 512) << c.Name;
+    }
+}
+
+// Read again beside the tree shown: that tree stays whole while the new one
+// is read, then the new one takes its place as a read in place would leave it.
+TEST(DirectoryReadBeside, TheNewTreeTakesThePlaceOfTheShownOneOnceItIsWhole) {
+    const TMemoryDirectory shown{"", {1}, {}, {}, {{"a", {2}, {}, {}, {{"b", {3}, {}, {}, {}}}}}};
+    const TMemoryDirectory next{
+        "", {4}, {}, {}, {{"p", {8}, {}, {}, {}}, {"q", {}, {}, {}, {}, EACCES}}};
+    TOutlineTree tree;
+    TRecordingReadHost host;
+    TDirectoryRead read(tree, &host);
+    TMemoryListing first(shown);
+    ASSERT_EQ(read.ReadListings(first, "top", 512), 0);
+    tree.ZoomIn(tree.TopNode()->ChildAt(0));
+    const std::vector<std::string> before = TreeShape(tree);
+    std::vector<std::vector<std::string>> shownMeanwhile;
+    host.onPump = [&](int) { shownMeanwhile.push_back(TreeShape(tree)); };
+    host.paths.clear();
+
+    TMemoryListing again(next);
+    ASSERT_EQ(read.ReadListings(again, "top", 4096, TReadPlace::Beside), 0);
+    EXPECT_EQ(shownMeanwhile, std::vector<std::vector<std::string>>(3, before));
+    EXPECT_EQ(TreeShape(tree), (std::vector<std::string>{"top", ".p", ".q"}));
+    EXPECT_EQ(tree.ZoomParent(), nullptr);
+    EXPECT_TRUE(tree.TopNode()->Expanded());
+    EXPECT_EQ(tree.RootNode()->VisibleBelow(), 3);
+    EXPECT_EQ(tree.TopNode()->TotalSize[smAllocatedSize], 8192);
+    EXPECT_EQ(host.barScale, 12);
+    EXPECT_EQ(host.paths, std::vector<std::string>{"top"});
+    ASSERT_EQ(read.Unreadable().size(), 1u);
+    EXPECT_EQ(read.Unreadable()[0].Node, tree.TopNode()->ChildAt(1));
+    EXPECT_EQ(read.ClusterSize(), 4096);
+    EXPECT_EQ(BrokenInvariant(tree), "");
 }
 
 TEST(DirectoryReadPath, ADriveIsReportedWithItsBackslash) {

@@ -258,7 +258,9 @@ public:
             done = RemoveSelected();
             break;
         default:
-            done = random_() % 4 == 0 ? ReadWhole() : LinesOutAndBack();
+            done = random_() % 3 != 0 ? LinesOutAndBack()
+                   : random_() % 2    ? ReadWhole(TReadPlace::Beside)
+                                      : ReadWhole();
             break;
         }
         const int beeped = beeps_.Count - beepsBefore;
@@ -366,14 +368,15 @@ private:
         barScale_ = total == 0 ? 1 : total;
     }
 
-    std::string ReadWhole() {
+    // The whole tree read in place or beside the tree shown: both end the
+    // same, with the top row current.
+    std::string ReadWhole(TReadPlace place = TReadPlace::InPlace) {
         TMemoryListing listing(disk_);
-        EXPECT_EQ(view_.DirectoryRead().ReadListings(listing, "top", kCluster), 0);
-        view_.SelectItem(1);
+        EXPECT_EQ(view_.DirectoryRead().ReadListings(listing, "top", kCluster, place), 0);
         model_.Read(disk_, kCluster);
         model_.DiskPrefix.clear();
         Rescale();
-        return "read";
+        return place == TReadPlace::InPlace ? "read" : "read beside";
     }
 
     std::string ReadSelectedAgain() {
