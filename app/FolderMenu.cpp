@@ -21,6 +21,10 @@ void TDiskspanMain::CreateFolderMenu() {
     ReadFolderAgain1 = Folder1->addAction(QStringLiteral("&Read this folder again"), this,
                                           &TDiskspanMain::ReadFolderAgain1Click);
     ReadFolderAgain1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    // A key the outline's table leaves free; L for largest.
+    LargestFiles1 = Folder1->addAction(QStringLiteral("&Largest files..."), this,
+                                       &TDiskspanMain::LargestFiles1Click);
+    LargestFiles1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     Folder1->addSeparator();
     // Keys the outline's own table leaves free; the right press stays the zoom.
     ZoomIn1 = Folder1->addAction(QStringLiteral("Zoom &in"), this, &TDiskspanMain::ZoomIn1Click);
@@ -51,6 +55,11 @@ void TDiskspanMain::UpdateFolderCommands() {
     ZoomOut1->setEnabled(idle && Rootline1->CanZoomOut());
     ReadAgain1->setEnabled(idle && local);
     ReadFolderAgain1->setEnabled(shown && local);
+    LargestFiles1->setEnabled(shown && local);
+    LargestFiles1->setStatusTip(
+        Shown.Kind == TShownRead::SavedFile
+            ? QStringLiteral("A saved read holds no files: read the folder to list its largest")
+            : QStringLiteral("The 100 largest files below the selected folder"));
     // The top row stays: reading something else takes its place.
     MoveToTrash1->setEnabled(shown && local &&
                              Rootline1->SelectedRowNode() != Rootline1->Tree().TopNode());

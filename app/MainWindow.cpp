@@ -97,7 +97,11 @@ void TDiskspanMain::closeEvent(QCloseEvent* event) {
     // goes: stop it, and close when it has returned.
     if (ReadInProgress) {
         CloseAfterRead = true;
-        Rootline1->CancelRead();
+        // The dialog's Cancel stops whichever read runs.
+        if (BuildingDlg != nullptr && BuildingDlg->OnCancel)
+            BuildingDlg->OnCancel();
+        else
+            Rootline1->CancelRead();
         event->ignore();
         return;
     }

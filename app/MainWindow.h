@@ -24,6 +24,7 @@ class QScrollArea;
 class QToolButton;
 class TAboutBox;
 class TBuildingDlg;
+class TLargestFilesWindow;
 
 // The size mode's name in the status bar, by mode.
 inline const std::array<QString, 2> SizeModeCaptions = {QStringLiteral("Allocated size"),
@@ -137,6 +138,12 @@ public:
     // Moves the selected row's directory to the trash once the user agreed
     // (MoveToTrash.cpp).
     void MoveToTrash1Click();
+    // The largest files below the selected row's directory, read again for
+    // them behind the reading dialog, in a window of their own
+    // (LargestFiles.cpp). A Cancel leaves everything as it was.
+    void LargestFiles1Click();
+    // That window; null until it is first opened.
+    TLargestFilesWindow* LargestFilesWnd = nullptr;
     // The tooltip text of the row at a point of the view; empty where none is.
     std::string RowToolTipAt(int x, int y);
     // The Linux path of a directory of the shown tree.
@@ -160,6 +167,7 @@ public:
     QAction* CopyPath1;
     QAction* ReadFolderAgain1;
     QAction* MoveToTrash1;
+    QAction* LargestFiles1;
     QAction* ZoomIn1;
     QAction* ZoomOut1;
     // The Menu key and Shift+F10: the Folder menu at the selected row.
