@@ -147,19 +147,20 @@ TEST_F(FolderFixture, FolderMenuEnablesWhatAppliesToTheSelectedRow) {
     const char* open = "&Open in file manager";
     const char* copy = "&Copy path";
     const char* again = "&Read this folder again";
+    const char* largest = "&Largest files...";
     const char* trash = "Move to &Trash...";
     // rows: d:, a, b
-    EXPECT_THAT(Enabled(), ElementsAre(open, copy, again)) << "the top row, not zoomed";
+    EXPECT_THAT(Enabled(), ElementsAre(open, copy, again, largest)) << "the top row, not zoomed";
     SelectRow("a");
-    EXPECT_THAT(Enabled(), ElementsAre(open, copy, again, "Zoom &in", trash));
+    EXPECT_THAT(Enabled(), ElementsAre(open, copy, again, largest, "Zoom &in", trash));
     SelectRow("b");
-    EXPECT_THAT(Enabled(), ElementsAre(open, copy, again, trash)) << "b has no subdirectories";
+    EXPECT_THAT(Enabled(), ElementsAre(open, copy, again, largest, trash)) << "b has no subdirectories";
     SelectRow("a");
     Main.ZoomIn1->trigger();
-    EXPECT_THAT(Enabled(), ElementsAre(open, copy, again, "Zoom o&ut"))
+    EXPECT_THAT(Enabled(), ElementsAre(open, copy, again, largest, "Zoom o&ut"))
         << "the top row is a zoomed-in a";
     SelectRow("x");
-    EXPECT_THAT(Enabled(), ElementsAre(open, copy, again, "Zoom &in", "Zoom o&ut", trash));
+    EXPECT_THAT(Enabled(), ElementsAre(open, copy, again, largest, "Zoom &in", "Zoom o&ut", trash));
 
     std::vector<std::string> duringRead;
     bool readFolderEnabled = true;

@@ -163,7 +163,8 @@ TEST(MainWindow, MenusHoldTheirItemsUncheckedAtStart) {
     }
     EXPECT_EQ(items.join("|").toStdString(),
               "&File:|&Read folder...|Read &again|&Open saved read...|&Save read...|-|E&xit|"
-              "Fol&der:|&Open in file manager|&Copy path|&Read this folder again|-|Zoom &in|"
+              "Fol&der:|&Open in file manager|&Copy path|&Read this folder again|"
+              "&Largest files...|-|Zoom &in|"
               "Zoom o&ut|-|Move to &Trash...|"
               "&Options:|Show &allocated size|Show &file size|-|&Set colors|"
               "&Help:|&Contents|-|&About ...");
