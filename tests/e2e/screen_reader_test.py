@@ -183,8 +183,9 @@ def steps(session):
          and "showing" in reader.states(n) and n.get_child_count() > 0 and
          n.get_child_at_index(0).get_name() == "Open in file manager"), None))
     items = [menu.get_child_at_index(i).get_name() for i in range(menu.get_child_count())]
-    check(items == ["Open in file manager", "Copy path", "Read this folder again", "", "Zoom in",
-                    "Zoom out", "", "Move to Trash..."], f"the Folder menu reads {items}")
+    check(items == ["Open in file manager", "Copy path", "Read this folder again",
+                    "Largest files...", "", "Zoom in", "Zoom out", "", "Move to Trash..."],
+          f"the Folder menu reads {items}")
     press_keys(display, "Escape", "Escape")
 
     # Set Colors from the keys: four palettes named by their labels, each of
