@@ -2,27 +2,35 @@
 """Times a cold read of rootline-scan against gdu and du: nothing of the tree
 is in memory when a tool starts.
 
-Dropping the page cache (/proc/sys/vm/drop_caches) is not allowed everywhere,
-so each tree lives on an ext4 image of its own, attached to a loop device that
-reads the image with direct I/O (past the host's cache); the file system is
-mounted afresh before every run of every tool and unmounted after it, which
-leaves none of its directories or inodes cached. Two trees: the synthetic tree
-of scan_bench.py and the shape of /usr (every directory, and every file as a
-sparse file of its length, since a read looks at the metadata only). Needs
-root; skips with a message otherwise.
+Two ways to start cold, chosen by what the machine allows (and said in the
+first line):
+  drop caches  root and a writable /proc/sys/vm/drop_caches: the trees stay
+               where they are (the synthetic tree of scan_bench.py beside the
+               build, and /usr itself) and the page cache, dentries and inodes
+               are dropped before every run of every tool;
+  loop device  root only: each tree lives on an ext4 image of its own, read
+               through a loop device with direct I/O and mounted afresh before
+               every run (the shape of /usr: every directory, every file as a
+               sparse file of its length, since a read looks at the metadata).
+Without root it skips with a message.
 
-The tools run in turn, rootline-scan, gdu, du, then again; the figures are the
-median wall times, what each run read from the device (reads, bytes, reads in
-flight on average, from /sys/block/*/stat) and the ratios the goals are set in:
+The tools run in turn, rootline-scan, gdu, du, then again; the figures are
+medians of each tool's wall time, system and user time, what it read from the
+device (reads, bytes, reads in flight on average, from /sys/block/*/stat; in
+the drop caches form the disk is shared, so other readers count too) and the
+floor: the reads divided by the most the device serves a second (fio, random
+4 KiB direct reads, 1 to 128 in flight, measured before the rounds). The ratios
+the goals are set in:
   rootline-scan / gdu -n -p -x   cold wall time (goal at most 0.5)
+  rootline-scan / its floor      (goal at most 1.5)
+  rootline-scan / gdu            system time (goal at most 1.0)
   rootline-scan --threads 1 / du -sx   cold wall time
 
-Beside the tools runs the device alone: the reads one cold run of
-rootline-scan issued (traced with the kernel's block_rq_issue event), replayed
-by fio straight from the device, all of them known in advance and 256 in
-flight. No tool that reads those blocks can finish sooner, so its time over
-gdu's is the least ratio this device allows. Skipped with a message where fio
-or the kernel's trace files are missing.
+In the loop device form the device alone runs beside the tools as well: the
+reads one cold run of rootline-scan issued (traced with the kernel's
+block_rq_issue event; tracefs is mounted when it is not), replayed by fio
+straight from the device, all of them known in advance and 256 in flight.
+Skipped with a message where fio or the kernel's trace files are missing.
 """
 
 import argparse
@@ -37,6 +45,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scan_bench import generate  # noqa: E402
+
+DROP_CACHES = "/proc/sys/vm/drop_caches"
 
 
 def sh(*command):
@@ -101,33 +111,56 @@ def make_image(image, fill, inodes, megabytes):
     open(stamp, "w").close()
 
 
+def stat_file(device):
+    """The /sys statistics of a block device given by path (/dev/loop0) or number."""
+    if isinstance(device, int):
+        return f"/sys/dev/block/{os.major(device)}:{os.minor(device)}/stat"
+    return f"/sys/block/{os.path.basename(device)}/stat"
+
+
 def device_reads(device):
     """Reads done, kilobytes read and milliseconds spent reading (summed over
     the reads in flight) of a block device so far."""
-    with open(f"/sys/block/{os.path.basename(device)}/stat") as f:
+    with open(stat_file(device)) as f:
         fields = [int(field) for field in f.read().split()]
     return fields[0], fields[2] // 2, fields[3]
 
 
-def cold_run(device, command):
-    """Wall time of one run on the freshly mounted image, with what the run
-    read from the device: reads, kilobytes, reads in flight on average."""
+def timed_run(device, command):
+    """Wall, system and user time of one run, with what it read from the
+    device: reads, kilobytes, reads in flight on average."""
+    with open(os.devnull, "wb") as sink:
+        before = device_reads(device)
+        start = time.perf_counter()
+        process = subprocess.Popen(command, stdout=sink)
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        reads, kilobytes, busy = (b - a for a, b in zip(before, device_reads(device)))
+    if process.returncode != 0:
+        sys.exit(f"{command[0]} failed with status {process.returncode}")
+    return {"wall": wall, "system": usage.ru_stime, "user": usage.ru_utime,
+            "reads": reads, "kilobytes": kilobytes, "in flight": busy / 1000 / wall}
+
+
+def loop_run(device, command):
+    """A run on the image, mounted afresh: none of its directories or inodes is cached."""
     with tempfile.TemporaryDirectory() as point, mounted(device, point, "-o", "ro"):
-        with open(os.devnull, "wb") as sink:
-            before = device_reads(device)
-            start = time.perf_counter()
-            status = subprocess.run(command + [os.path.join(point, "tree")], stdout=sink).returncode
-            wall = time.perf_counter() - start
-            reads, kilobytes, busy = (b - a for a, b in zip(before, device_reads(device)))
-    if status != 0:
-        sys.exit(f"{command[0]} failed with status {status}")
-    return wall, (reads, kilobytes, busy / 1000 / wall)
+        return timed_run(device, command + [os.path.join(point, "tree")])
+
+
+def drop_run(tree, command):
+    """A run after the page cache, dentries and inodes were dropped."""
+    with open(DROP_CACHES, "w") as f:
+        f.write("3\n")
+    return timed_run(os.stat(tree).st_dev, command + [tree])
 
 
 TRACING = "/sys/kernel/tracing"
 ISSUE_EVENT = os.path.join(TRACING, "events", "block", "block_rq_issue")
 # Reads the device alone keeps in flight: far more than any tool does.
 REPLAY_DEPTH = 256
+RATE_DEPTHS = (1, 8, 64, 128)
 
 
 def set_trace(folder, name, value):
@@ -150,7 +183,7 @@ def traced_reads(device, command):
     set_trace(ISSUE_EVENT, "enable", "1")
     set_trace(TRACING, "tracing_on", "1")
     try:
-        _, (issued, _, _) = cold_run(device, command)
+        issued = loop_run(device, command)["reads"]
     finally:
         set_trace(TRACING, "tracing_on", "0")
         set_trace(ISSUE_EVENT, "enable", "0")
@@ -188,56 +221,118 @@ def device_alone(device, reads):
     return done["runtime"] / 1000
 
 
-def can_replay():
+def read_rates(target, size=None):
+    """Random 4 KiB direct reads a second at each of RATE_DEPTHS in flight,
+    from a file (laid out first, of size) or a device."""
+    rates = {}
+    for depth in RATE_DEPTHS:
+        options = [f"--size={size}"] if size else ["--readonly"]
+        report = sh("fio", "--name=rate", f"--filename={target}", *options, "--rw=randread",
+                    "--bs=4k", "--direct=1", "--ioengine=libaio", f"--iodepth={depth}",
+                    "--runtime=2", "--time_based", "--output-format=json")
+        rates[depth] = json.loads(report)["jobs"][0]["read"]["iops"]
+    print("  fio random 4 KiB reads a second: " +
+          ", ".join(f"{rates[depth]:.0f} at {depth}" for depth in RATE_DEPTHS))
+    return max(rates.values())
+
+
+@contextlib.contextmanager
+def tracing():
+    """The trace files, with tracefs mounted for the while when it is not;
+    None, with the reason, where the replay cannot run."""
     if subprocess.run(["which", "fio"], capture_output=True).returncode != 0:
-        return "fio is missing"
-    if not os.access(os.path.join(ISSUE_EVENT, "enable"), os.W_OK):
-        return f"{ISSUE_EVENT} cannot be written"
-    return None
+        yield "fio is missing"
+        return
+    mounted_here = False
+    if not os.path.exists(ISSUE_EVENT) and os.path.isdir(TRACING):
+        mounted_here = subprocess.run(["mount", "-t", "tracefs", "nodev", TRACING],
+                                      capture_output=True).returncode == 0
+    try:
+        if not os.access(os.path.join(ISSUE_EVENT, "enable"), os.W_OK):
+            yield f"{ISSUE_EVENT} cannot be written"
+        else:
+            yield None
+    finally:
+        if mounted_here:
+            sh("umount", TRACING)
 
 
-def measure(image, scan, runs):
+def load():
+    return "load " + " ".join(f"{figure:.1f}" for figure in os.getloadavg())
+
+
+def tools_of(scan, against):
     tools = {
         "rootline-scan": [scan, "--bytes", "--cluster", "4096"],
         "gdu -n -p -x": ["gdu", "-n", "-p", "-x"],
         "rootline-scan --threads 1": [scan, "--bytes", "--cluster", "4096", "--threads", "1"],
         "du -sx": ["du", "-sx"],
     }
-    times = {name: [] for name in tools}
-    reads = {name: [] for name in tools}
-    alone = []
-    replay_missing = can_replay()
-    with attached(image) as device:
-        trace = None if replay_missing else traced_reads(device, tools["rootline-scan"])
-        for _ in range(runs):
-            for name, command in tools.items():
-                wall, device_figures = cold_run(device, command)
-                times[name].append(wall)
-                reads[name].append(device_figures)
-            if trace:
-                alone.append(device_alone(device, trace))
-    median = {name: statistics.median(values) for name, values in times.items()}
-    # The device's side: a tool that keeps more reads in flight waits less for
-    # each one only while the device still serves more reads a second.
-    print(f"{'tool':<28}{'median cold wall':>18}{'reads':>9}{'MiB read':>10}"
-          f"{'in flight':>11}{'reads/s':>9}")
-    for name in tools:
-        count, kilobytes, in_flight = (statistics.median(column) for column in zip(*reads[name]))
-        print(f"{name:<28}{median[name]:>16.3f} s{count:>9.0f}{kilobytes / 1024:>10.1f}"
-              f"{in_flight:>11.1f}{count / median[name]:>9.0f}")
-    print(f"  rootline-scan / gdu cold wall       "
-          f"{median['rootline-scan'] / median['gdu -n -p -x']:.2f}  (goal at most 0.50)")
+    if against:
+        tools["the other rootline-scan"] = [against, "--bytes", "--cluster", "4096"]
+    return tools
+
+
+def report(runs, best_rate, alone):
+    """Medians of every tool's figures, the floor, and the goals' ratios."""
+    median = {name: {key: statistics.median(run[key] for run in tool_runs)
+                     for key in tool_runs[0]} for name, tool_runs in runs.items()}
+    print(f"{'tool':<28}{'wall':>9}{'system':>9}{'user':>8}{'reads':>9}{'MiB':>7}"
+          f"{'in flight':>10}{'reads/s':>9}{'floor':>9}")
+    for name, figures in median.items():
+        print(f"{name:<28}{figures['wall']:>7.3f} s{figures['system']:>7.2f} s"
+              f"{figures['user']:>6.2f} s{figures['reads']:>9.0f}"
+              f"{figures['kilobytes'] / 1024:>7.0f}{figures['in flight']:>10.1f}"
+              f"{figures['reads'] / figures['wall']:>9.0f}"
+              f"{figures['reads'] / best_rate:>7.3f} s")
+    ours, gdu = median["rootline-scan"], median["gdu -n -p -x"]
+    print(f"  rootline-scan / gdu cold wall       {ours['wall'] / gdu['wall']:.2f}  (goal at most 0.50)")
+    print(f"  rootline-scan / its floor           "
+          f"{ours['wall'] / (ours['reads'] / best_rate):.2f}  (goal at most 1.50)")
+    print(f"  rootline-scan / gdu system time     {ours['system'] / gdu['system']:.2f}  (goal at most 1.00)")
     print(f"  --threads 1 / du cold wall          "
-          f"{median['rootline-scan --threads 1'] / median['du -sx']:.2f}")
-    if replay_missing:
-        print(f"  the device alone: skipped, {replay_missing}")
+          f"{median['rootline-scan --threads 1']['wall'] / median['du -sx']['wall']:.2f}")
+    if "the other rootline-scan" in median:
+        other = median["the other rootline-scan"]
+        print(f"  rootline-scan / the other           {ours['wall'] / other['wall']:.2f} wall, "
+              f"{ours['system'] / other['system']:.2f} system time")
+    if alone is None:
         return
-    device_time = statistics.median(alone)
+    trace, times = alone
+    device_time = statistics.median(times)
     print(f"  the device alone: {len(trace)} reads, {REPLAY_DEPTH} in flight, {device_time:.3f} s")
     print(f"  device alone / gdu                  "
-          f"{device_time / median['gdu -n -p -x']:.2f}  (no tool reading these blocks does better)")
-    print(f"  rootline-scan / device alone        "
-          f"{median['rootline-scan'] / device_time:.2f}")
+          f"{device_time / gdu['wall']:.2f}  (no tool reading these blocks does better)")
+    print(f"  rootline-scan / device alone        {ours['wall'] / device_time:.2f}")
+
+
+def measure_dropped(tree, tools, rounds, rate_file):
+    best_rate = read_rates(rate_file, "1G")
+    print(f"  {load()} before the rounds")
+    runs = {name: [] for name in tools}
+    for _ in range(rounds):
+        for name, command in tools.items():
+            runs[name].append(drop_run(tree, command))
+    print(f"  {load()} after the rounds")
+    report(runs, best_rate, None)
+
+
+def measure_loop(image, tools, rounds):
+    runs = {name: [] for name in tools}
+    times = []
+    with attached(image) as device, tracing() as replay_missing:
+        best_rate = read_rates(device)
+        trace = None if replay_missing else traced_reads(device, tools["rootline-scan"])
+        print(f"  {load()} before the rounds")
+        for _ in range(rounds):
+            for name, command in tools.items():
+                runs[name].append(loop_run(device, command))
+            if trace:
+                times.append(device_alone(device, trace))
+        print(f"  {load()} after the rounds")
+    report(runs, best_rate, (trace, times) if trace else None)
+    if replay_missing:
+        print(f"  the device alone: skipped, {replay_missing}")
 
 
 def main():
@@ -245,33 +340,51 @@ def main():
     build = os.path.join(here, "..", "build")
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--scan", default=os.path.join(build, "rootline-scan"))
+    parser.add_argument("--tree", default=os.path.join(build, "bench-tree"),
+                        help="the synthetic tree, in the drop caches form")
     parser.add_argument("--images", default=os.path.join(build, "bench-cold"))
-    parser.add_argument("--real", default="/usr", help="a real tree whose shape is copied")
+    parser.add_argument("--real", default="/usr", help="a real tree (its shape on an image)")
     parser.add_argument("--directories", type=int, default=100000)
     parser.add_argument("--files", type=int, default=1000000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--against", help="another build of rootline-scan, run in the same rounds")
+    parser.add_argument("--form", choices=("drop", "loop"),
+                        help="drop caches or loop device; the first the machine allows by default")
     args = parser.parse_args()
     if os.geteuid() != 0:
-        print("skipped: a cold read needs root (loop devices and mounts)")
+        print("skipped: a cold read needs root (drop caches, or loop devices and mounts)")
         return
-    for tool in ("gdu", "losetup", "mkfs.ext4"):
+    form = args.form or ("drop" if os.access(DROP_CACHES, os.W_OK) else "loop")
+    needed = ("gdu", "fio") + (("losetup", "mkfs.ext4") if form == "loop" else ())
+    for tool in needed:
         if subprocess.run(["which", tool], capture_output=True).returncode != 0:
             sys.exit(f"{tool} is missing")
     os.makedirs(args.images, exist_ok=True)
+    tools = tools_of(args.scan, args.against)
+    shape = f"{args.directories} directories, {args.files} files, seed {args.seed}"
+    if form == "drop":
+        generate(args.tree, args.directories, args.files, args.seed)
+        print(f"cold by dropping the caches before each run; {os.cpu_count()} cores")
+        print(f"synthetic tree: {shape}, at {args.tree}")
+        measure_dropped(args.tree, tools, args.runs, os.path.join(args.images, "rate.dat"))
+        print()
+        print(f"{args.real} itself")
+        measure_dropped(args.real, tools, args.runs, os.path.join(args.images, "rate.dat"))
+        return
     synthetic = os.path.join(args.images, f"synthetic-{args.directories}-{args.files}-{args.seed}.img")
     make_image(synthetic,
                lambda tree: generate(tree, args.directories, args.files, args.seed),
                args.directories + args.files + 10000, 8192)
     real = os.path.join(args.images, "real-" + args.real.strip("/").replace("/", "-") + ".img")
     make_image(real, lambda tree: (os.mkdir(tree), copy_shape(args.real, tree)), 1 << 20, 4096)
-
-    print(f"synthetic tree: {args.directories} directories, {args.files} files, "
-          f"seed {args.seed}; {os.cpu_count()} cores; cold: mounted afresh before each run")
-    measure(synthetic, args.scan, args.runs)
+    print(f"cold by a loop device (drop_caches is not writable here), mounted afresh "
+          f"before each run; {os.cpu_count()} cores")
+    print(f"synthetic tree: {shape}")
+    measure_loop(synthetic, tools, args.runs)
     print()
     print(f"shape of {args.real}")
-    measure(real, args.scan, args.runs)
+    measure_loop(real, tools, args.runs)
 
 
 if __name__ == "__main__":
