@@ -2,6 +2,7 @@
 
 #include "platform/AddressSpace.h"
 #include "platform/OpenFileLimit.h"
+#include "platform/ThreadTimes.h"
 #include "tree/NameOrder.h"
 
 #include <algorithm>
@@ -512,12 +513,15 @@ void TParallelWalk::TShared::ReadEntries(const TDirectoryReader& directory,
 
     std::vector<TEntryBatch> batches;
     const auto start = std::chrono::steady_clock::now();
+    const TThreadTimes before = ThreadTimes();
     bool first = true;
     while (!Stop.load(std::memory_order_relaxed) &&
            directory.ReadEntries(batches, kSharedEntries)) {
-        // A long listing takes long from the cache too; only a short one tells.
+        // A long listing takes long from the cache too; only a short one
+        // tells. A thread spinning on a lock or waiting its turn on a busy
+        // machine takes long as well, but was not waiting for the disk.
         if (first && batches.size() <= 1) {
-            NoteListing(std::chrono::steady_clock::now() - start > Limits.SlowListing);
+            NoteListing(BlockedSince(start, before) > Limits.SlowListing);
         }
         first = false;
         if (shared.Batches.empty() && batches.size() <= 1) {

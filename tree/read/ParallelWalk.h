@@ -23,8 +23,9 @@ struct TReadAheadLimits {
     // Descriptors the walk holds at once, the top among them; 0 means half of
     // those the process has free when the walk starts.
     std::size_t Descriptors = 0;
-    // A directory whose first part takes longer than this to list was read
-    // from the disk; while most are, spare workers join in.
+    // A directory whose first part keeps the thread blocked longer than this
+    // while it is listed was read from the disk; while most are, spare
+    // workers join in.
     std::chrono::microseconds SlowListing{50};
 };
 
