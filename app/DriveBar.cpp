@@ -213,6 +213,7 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath, T
     ShowDriveSpace(letter);
     ShowUnreadableCount();
     ClearDriveBorders();
+    FollowLiveTree();
     if (TDriveButton* button = DriveButtonOf(letter))
         button->SetBorder(true);
     // The keys work at once.

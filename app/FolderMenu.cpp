@@ -46,7 +46,8 @@ void TDiskspanMain::CreateFolderMenu() {
 }
 
 void TDiskspanMain::UpdateFolderCommands() {
-    const bool idle = !ReadInProgress;
+    // A live update reads new folders in place, pumping messages meanwhile.
+    const bool idle = !ReadInProgress && !Rootline1->DirectoryRead().Busy();
     const bool local = Shown.Kind == TShownRead::Folder;
     const bool shown = idle && Shown.Kind != TShownRead::None && Rootline1->SelectedRowNode();
     OpenInFileManager1->setEnabled(shown && local);

@@ -1,6 +1,7 @@
 // The main window's components, where they stand, and how they follow the
 // window's size.
 
+#include "app/LiveTotals.h"
 #include "app/MainWindow.h"
 #include "app/RowToolTips.h"
 #include "app/WindowPlace.h"
@@ -91,6 +92,7 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
     Rootline1->viewport()->setAccessibleName(QStringLiteral("Directories"));
 
     CreateStatusBar();
+    CreateLiveTotals();
     UpdateFolderCommands();
     // The outline has the keys from the start; Tab reaches the drive buttons.
     Rootline1->setFocus();
@@ -151,6 +153,12 @@ void TDiskspanMain::CreateMenus() {
     ShowFileSizeMnu = Options1->addAction(QStringLiteral("Show &file size"), this,
                                           &TDiskspanMain::ShowFileSizeMnuClick);
     ShowFileSizeMnu->setCheckable(true);
+    LiveUpdates1 = Options1->addAction(QStringLiteral("&Live updates"), this,
+                                       &TDiskspanMain::LiveUpdates1Click);
+    LiveUpdates1->setCheckable(true);
+    LiveUpdates1->setChecked(true);
+    LiveUpdates1->setStatusTip(
+        QStringLiteral("Follow the changes on the disk after a read of a drive or a folder"));
     N3 = Options1->addSeparator();
     Setcolors1 =
         Options1->addAction(QStringLiteral("&Set colors"), this, &TDiskspanMain::DoSetColors);
@@ -240,6 +248,11 @@ void TDiskspanMain::CreateUnreadableField() {
     UnreadableLabel = StatusLabel(Panel3, "UnreadableLabel", QString(), QPoint(334, 3));
 }
 
+void TDiskspanMain::CreateLiveField() {
+    LiveLabel = StatusLabel(Panel3, "LiveLabel", QString(), QPoint(0, 3));
+    LiveLabel->show();
+}
+
 void TDiskspanMain::AlignPanels() {
     const int w = width();
     const int menuHeight = MainMenu1->sizeHint().height();
@@ -254,6 +267,8 @@ void TDiskspanMain::AlignPanels() {
 
     const int bottom = std::max(top, height() - kStatusHeight);
     Panel3->setGeometry(0, bottom, w, kStatusHeight);
+    if (LiveLabel)
+        LiveLabel->move(std::max(0, w - LiveLabel->width() - 8), 3);
 
     const int middle = bottom - top;
     Panel2->setGeometry(0, top, kMarginWidth, middle);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class QToolButton;
 class TAboutBox;
 class TBuildingDlg;
 class TLargestFilesWindow;
+class TLiveTotals;
 
 // The size mode's name in the status bar, by mode.
 inline const std::array<QString, 2> SizeModeCaptions = {QStringLiteral("Allocated size"),
@@ -55,6 +57,7 @@ class TDiskspanMain : public QWidget {
 
 public:
     explicit TDiskspanMain(QWidget* parent = nullptr);
+    ~TDiskspanMain() override;
 
     // The dialogs it opens, created right after it and owned by it.
     void SetDialogs(QDialog* setColorDlg, TAboutBox* aboutBox, TBuildingDlg* buildingDlg);
@@ -144,6 +147,12 @@ public:
     void LargestFiles1Click();
     // That window; null until it is first opened.
     TLargestFilesWindow* LargestFilesWnd = nullptr;
+    // Live updates (LiveView.cpp): after a read of a drive or a folder the
+    // outline follows the changes on the disk, unless Options / Live updates
+    // is off; a saved read is never live.
+    void LiveUpdates1Click();
+    void FollowLiveTree();
+    TLiveTotals& LiveTotals() { return *Live; }
     // The tooltip text of the row at a point of the view; empty where none is.
     std::string RowToolTipAt(int x, int y);
     // The Linux path of a directory of the shown tree.
@@ -162,6 +171,7 @@ public:
     QAction* ShowFileSizeMnu;
     QAction* N3;
     QAction* Setcolors1;
+    QAction* LiveUpdates1;
     QMenu* Folder1;
     QAction* OpenInFileManager1;
     QAction* CopyPath1;
@@ -195,6 +205,8 @@ public:
     // met folders it could not read.
     QFrame* Bevel3 = nullptr;
     QLabel* UnreadableLabel = nullptr;
+    // Whether the outline is live, at the right end of the status bar.
+    QLabel* LiveLabel = nullptr;
 
     QDialog* SetColorDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
@@ -231,7 +243,12 @@ private:
     void ShowUnreadableCount();
     void CreateUnreadableField();
 
+    void CreateLiveTotals();
+    void ShowLiveStatus(const QString& text);
+    void CreateLiveField();
+
     TCommandLine StartCommandLine;
+    std::unique_ptr<TLiveTotals> Live;
     QWidget* DriveBar; // inside ScrollBox1, as wide as its scroll range
     std::vector<TDriveButton*> Drives;
     std::int16_t NextLeft = 5;

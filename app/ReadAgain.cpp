@@ -3,6 +3,7 @@
 // so that a Cancel leaves the tree as it was.
 
 #include "app/FolderError.h"
+#include "app/LiveTotals.h"
 #include "app/MainWindow.h"
 
 #include <QAction>
@@ -41,6 +42,7 @@ void TDiskspanMain::ReadFolderAgain1Click() {
     }
     ShowDriveSpace(letter);
     ShowUnreadableCount();
+    LiveTotals().Rewatch(*node);
     Rootline1->setFocus();
 }
 

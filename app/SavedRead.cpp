@@ -107,6 +107,7 @@ void TDiskspanMain::OpenSavedRead(const QString& fileName) {
     StatBar->setText(QStringLiteral("Saved read: ") + QFileInfo(fileName).fileName());
     StatBar->adjustSize();
     ShowUnreadableCount();
+    FollowLiveTree();
     Rootline1->setFocus();
     UpdateFolderCommands();
 }

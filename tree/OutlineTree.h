@@ -9,7 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The child of that name; none when the node has none of it.
+TOutlineNode* ChildNamed(const TOutlineNode& node, std::string_view name);
 
 // The tree of directory nodes that the outline view holds: the hidden root,
 // the lazily kept pre-order numbering, the one-entry lookup cache, bulk-change
@@ -87,6 +91,11 @@ public:
     void ReplaceSubtree(TOutlineNode* node, TOutlineNode* fresh);
     // Takes a node other than the top row's out of the tree and destroys it.
     void RemoveSubtree(TOutlineNode* node);
+    // Gives `node` the own sizes and file count of `fresh`, its directory
+    // listed again alone; its subdirectories stay as they are.
+    void ReplaceOwnFiles(TOutlineNode* node, const TOutlineNode& fresh);
+    // A new empty subdirectory in its place by name, to be read in place.
+    TOutlineNode* InsertChildInOrder(TOutlineNode* parent, const std::string& name);
     // The directory above a node, also above a zoomed-in top row; none for
     // the directory that was read.
     TOutlineNode* RealParent(const TOutlineNode* node) const;

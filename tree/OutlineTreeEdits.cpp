@@ -9,9 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// The child of that name, by halving: children are in name order.
+// By halving: children are in name order.
 TOutlineNode* ChildNamed(const TOutlineNode& node, std::string_view name) {
     std::int32_t lo = 0;
     std::int32_t hi = node.ChildCount() - 1;
@@ -29,8 +27,6 @@ TOutlineNode* ChildNamed(const TOutlineNode& node, std::string_view name) {
     }
     return nullptr;
 }
-
-} // namespace
 
 TOutlineNode* TOutlineTree::RealParent(const TOutlineNode* node) const {
     TOutlineNode* parent = node->parent_;
@@ -146,4 +142,37 @@ void TOutlineTree::RemoveSubtree(TOutlineNode* node) {
     DestroyNode(node);
     SumAncestors(parent, owns);
     host_->Repaint();
+}
+
+void TOutlineTree::ReplaceOwnFiles(TOutlineNode* node, const TOutlineNode& fresh) {
+    std::vector<TOwnSizes> owns = OwnSizesUp(node);
+    const TOwnSizes own = {fresh.OwnSize(smAllocatedSize), fresh.OwnSize(smFileSize)};
+    if (owns.front() == own && node->FileCount == fresh.FileCount) {
+        return;
+    }
+    owns.front() = own;
+    node->FileCount = fresh.FileCount;
+    SumAncestors(node, owns);
+    host_->Repaint();
+}
+
+TOutlineNode* TOutlineTree::InsertChildInOrder(TOutlineNode* parent, const std::string& name) {
+    if (parent->Level() > 255) {
+        throw EOutlineError(EOutlineError::MaximumDepthExceeded);
+    }
+    const auto at = std::lower_bound(
+        parent->children_.begin(), parent->children_.end(), name,
+        [](const TOutlineNode* child, const std::string& n) { return NameLess(child->Name(), n); });
+    auto* node = new TOutlineNode(this);
+    node->name_.Assign(name);
+    lastAccessed_ = root_;
+    if (at == parent->children_.end()) {
+        parent->AppendChild(node);
+    } else {
+        parent->InsertChildBefore((*at)->GetIndex(), node);
+    }
+    if (!host_->SyncRowCount()) {
+        host_->Repaint();
+    }
+    return node;
 }

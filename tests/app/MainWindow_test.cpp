@@ -151,14 +151,16 @@ TEST(MainWindow, TheHelpWindowIsAFrameNamedByItsCaption) {
     EXPECT_TRUE(frame->text(QAccessible::Name).startsWith("Rootline Help"));
 }
 
-TEST(MainWindow, MenusHoldTheirItemsUncheckedAtStart) {
+TEST(MainWindow, MenusHoldTheirItemsAtStart) {
     ShownProgram program(DrivesOn(1));
     QStringList items;
     for (QAction* menu : program.Main().MainMenu1->actions()) {
         items << menu->text() + ":";
         for (QAction* item : menu->menu()->actions()) {
             items << (item->isSeparator() ? "-" : item->text());
-            EXPECT_FALSE(item->isChecked()) << item->text().toStdString();
+            // Live updates are on until the user turns them off.
+            EXPECT_EQ(item->isChecked(), item == program.Main().LiveUpdates1)
+                << item->text().toStdString();
         }
     }
     EXPECT_EQ(items.join("|").toStdString(),
@@ -166,7 +168,7 @@ TEST(MainWindow, MenusHoldTheirItemsUncheckedAtStart) {
               "Fol&der:|&Open in file manager|&Copy path|&Read this folder again|"
               "&Largest files...|-|Zoom &in|"
               "Zoom o&ut|-|Move to &Trash...|"
-              "&Options:|Show &allocated size|Show &file size|-|&Set colors|"
+              "&Options:|Show &allocated size|Show &file size|&Live updates|-|&Set colors|"
               "&Help:|&Contents|-|&About ...");
 }
 

@@ -82,8 +82,9 @@ def steps(program, process, drive, display):
     used = sum(-(-size // PAGE) * PAGE for size in FILES.values())
     expected = (f"{letter}: {status_size_text(DRIVE_BYTES - used)} free, "
                 f"{status_size_text(DRIVE_BYTES)} total")
-    check(program.status_labels() == [expected, "File size"],
-          f"status bar {program.status_labels()}, expected {[expected, 'File size']}")
+    live = "Live: 0 changes in the last minute"
+    check(program.status_labels() == [expected, "File size", live],
+          f"status bar {program.status_labels()}, expected {[expected, 'File size', live]}")
     check(not any(name.startswith("~~RL") for name in os.listdir(drive)),
           "the allocation unit's probe file was left on the drive")
 

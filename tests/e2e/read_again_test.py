@@ -155,6 +155,10 @@ def steps(program, process, drive, prefix, work, display):
     program.wait_for("the read of the drive named on the command line",
                      lambda: program.caption() == f"Rootline - {letter}:\\")
     run = Run(program, display, drive, prefix, work)
+    # What is checked here is what the commands read; the live outline would
+    # show the changes before them.
+    run.keys("alt+o", "l")
+    program.wait_for("live updates off", lambda: "Live updates are off" in program.status_labels())
     check(run.saved() == run.scanned(), "the first read differs from rootline-scan's")
 
     # F5 after files were added: the whole drive again.

@@ -81,6 +81,14 @@ public:
     // The same from any source of listings.
     std::int16_t ReadSubtreeListings(TOutlineNode& node, TListingSource& source);
 
+    // Lists one directory of the tree again alone (DirectoryRelist.cpp): its
+    // own files give the node new own sizes, and the totals above it follow;
+    // the names of its subdirectories on the same mount go to
+    // `subdirectories`, for the caller to compare with the node's children.
+    // -1 when the directory is gone or a read is running.
+    std::int16_t RelistDirectory(TOutlineNode& node, const std::string& linuxPath,
+                                 std::vector<std::string>& subdirectories);
+
     // Worker threads that read directories ahead of the tree; 1 reads them
     // one at a time on the calling thread.
     void SetReadThreads(int threads) { readThreads_ = threads < 1 ? 1 : threads; }

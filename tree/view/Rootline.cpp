@@ -329,6 +329,19 @@ void TRootline::RemoveSubtree(TOutlineNode& node) {
     TotalsChanged();
 }
 
+std::int16_t TRootline::RelistDirectory(TOutlineNode& node, const std::string& linuxPath,
+                                        std::vector<std::string>& subdirectories) {
+    const std::int16_t result = Read_->RelistDirectory(node, linuxPath, subdirectories);
+    if (result == 0) {
+        TotalsChanged();
+    }
+    return result;
+}
+
+TOutlineNode* TRootline::AddSubdirectory(TOutlineNode& parent, const std::string& name) {
+    return Tree_->InsertChildInOrder(&parent, name);
+}
+
 void TRootline::TotalsChanged() {
     SetBarScaleFromTop();
     ComputeBarStretch();

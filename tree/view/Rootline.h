@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 enum TOutlineStyle : std::uint8_t {
     osText,
@@ -118,6 +119,12 @@ public:
     // The same from any source of listings, for trees held in memory.
     std::int16_t ReadSubtree(TOutlineNode& node, TListingSource& source);
     void RemoveSubtree(TOutlineNode& node);
+    // One directory listed again alone (its files; its subdirectories only
+    // named, into `subdirectories`), and a new empty subdirectory in its
+    // place, to be read with ReadSubtree.
+    std::int16_t RelistDirectory(TOutlineNode& node, const std::string& linuxPath,
+                                 std::vector<std::string>& subdirectories);
+    TOutlineNode* AddSubdirectory(TOutlineNode& parent, const std::string& name);
     void CancelRead() { Read_->CancelRead(); }
     bool Reading() const { return Read_->Reading(); }
 

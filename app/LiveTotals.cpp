@@ -1,0 +1,287 @@
+// The live outline: what the folder watch hears becomes a listing again of
+// the folders it names, a moment later, on the user-interface thread.
+#include "app/LiveTotals.h"
+
+#include "tree/OutlineTree.h"
+#include "tree/view/Rootline.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// Long enough to gather a burst of writes into one listing, short enough
+// that a change shows while the user still looks for it.
+constexpr int kGatherMilliseconds = 250;
+constexpr auto kChangeWindow = std::chrono::minutes(1);
+
+std::string Below(const std::string& path, std::string_view name) {
+    std::string child = path;
+    if (child.empty() || child.back() != '/') {
+        child += '/';
+    }
+    child += name;
+    return child;
+}
+
+} // namespace
+
+TLiveTotals::TLiveTotals(TRootline& view, TLinuxPathOf linuxPathOf, TStatus status)
+    : view_(view), linuxPathOf_(std::move(linuxPathOf)), status_(std::move(status)),
+      watch_([this](const std::vector<TFolderWatch::TEvent>& events) { Heard(events); }) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Apply(); });
+}
+
+void TLiveTotals::Start(std::size_t budget) {
+    Stop(QString());
+    std::string reason;
+    if (!watch_.Open(reason)) {
+        Stop(QStringLiteral("Not live: %1").arg(QString::fromStdString(reason)));
+        return;
+    }
+    // The watches are the user's, shared with every other program: take half
+    // of what is free.
+    budget_ = budget != 0 ? budget : TFolderWatch::FreeWatches() / 2;
+    live_ = true;
+    overflowed_ = false;
+    unwatched_ = 0;
+    if (TOutlineNode* read = view_.Tree().ReadNode()) {
+        WatchFrom(*read);
+    }
+    ShowStatus();
+}
+
+void TLiveTotals::Stop(const QString& why) {
+    live_ = false;
+    timer_.stop();
+    watch_.Clear();
+    dirty_.clear();
+    changes_.clear();
+    overflow_ = false;
+    unwatched_ = 0;
+    if (!why.isEmpty()) {
+        status_(why);
+    }
+}
+
+void TLiveTotals::Rewatch(const TOutlineNode& node) {
+    if (!live_) {
+        return;
+    }
+    watch_.RemoveBelow(linuxPathOf_(node));
+    WatchFrom(node);
+    ShowStatus();
+}
+
+void TLiveTotals::WatchFrom(const TOutlineNode& from) {
+    std::vector<const TOutlineNode*> order;
+    std::unordered_set<const TOutlineNode*> taken;
+    auto take = [&](const TOutlineNode* node) {
+        if (taken.insert(node).second) {
+            order.push_back(node);
+        }
+    };
+    // The rows on screen and the folders above them, so that what the user
+    // looks at stays true when not every folder can be watched.
+    TOutlineNode* root = view_.RootNode();
+    for (std::int32_t row = view_.TopRow(); row < view_.RowCount(); ++row) {
+        if (view_.CellRect(0, row).IsEmpty()) {
+            break;
+        }
+        std::vector<const TOutlineNode*> chain;
+        const TOutlineNode* node = root->VisibleNode(row + 1);
+        for (; node && node != &from; node = node->Parent()) {
+            chain.push_back(node);
+        }
+        if (node != &from) {
+            continue;
+        }
+        take(&from);
+        for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+            take(*at);
+        }
+    }
+    // Then every folder by level.
+    std::vector<const TOutlineNode*> queue{&from};
+    for (std::size_t at = 0; at < queue.size(); ++at) {
+        take(queue[at]);
+        for (std::int32_t i = 0; i < queue[at]->ChildCount(); ++i) {
+            queue.push_back(queue[at]->ChildAt(i));
+        }
+    }
+
+    for (const TOutlineNode* node : order) {
+        if (watch_.Count() >= budget_ ||
+            watch_.Add(linuxPathOf_(*node)) == TFolderWatch::TAddResult::Limit) {
+            ++unwatched_;
+        }
+    }
+}
+
+void TLiveTotals::Heard(const std::vector<TFolderWatch::TEvent>& events) {
+    if (!live_) {
+        return;
+    }
+    for (const TFolderWatch::TEvent& event : events) {
+        switch (event.Kind) {
+        case TFolderWatch::TEvent::Overflow:
+            overflow_ = true;
+            break;
+        case TFolderWatch::TEvent::Changed:
+            dirty_.insert(event.Path);
+            break;
+        case TFolderWatch::TEvent::Gone:
+            // Its parent hears of it too and takes it out.
+            break;
+        }
+    }
+    if (!timer_.isActive()) {
+        timer_.start(kGatherMilliseconds);
+    }
+}
+
+void TLiveTotals::Apply() {
+    if (!live_) {
+        return;
+    }
+    if (view_.DirectoryRead().Busy()) {
+        timer_.start(kGatherMilliseconds);
+        return;
+    }
+    if (overflow_) {
+        ReadAllAgain();
+        return;
+    }
+    std::set<std::string> dirty;
+    dirty.swap(dirty_);
+    std::set<std::string> waiting;
+    for (const std::string& path : dirty) {
+        TOutlineNode* node = NodeOf(path);
+        if (!node) {
+            continue;
+        }
+        // Above a zoomed-in top row: taken when the zoom shows it again.
+        if (!InView(*node)) {
+            waiting.insert(path);
+            continue;
+        }
+        Relist(*node, path);
+    }
+    dirty_.merge(waiting);
+    ShowStatus();
+}
+
+void TLiveTotals::Relist(TOutlineNode& node, const std::string& path) {
+    std::vector<std::string> names;
+    const std::int64_t before = node.TotalSize[smFileSize] ^ node.TotalSize[smAllocatedSize];
+    const std::int32_t childrenBefore = node.ChildCount();
+    if (view_.RelistDirectory(node, path, names) != 0) {
+        // Gone: its parent's listing takes it out.
+        return;
+    }
+    const std::unordered_set<std::string> present(names.begin(), names.end());
+    for (std::int32_t i = node.ChildCount() - 1; i >= 0; --i) {
+        TOutlineNode* child = node.ChildAt(i);
+        if (present.count(std::string(child->Name())) == 0) {
+            watch_.RemoveBelow(Below(path, child->Name()));
+            view_.RemoveSubtree(*child);
+        }
+    }
+    AddSubdirectories(node, path, names);
+    if (before != (node.TotalSize[smFileSize] ^ node.TotalSize[smAllocatedSize]) ||
+        childrenBefore != node.ChildCount()) {
+        NoteChange();
+    }
+}
+
+void TLiveTotals::AddSubdirectories(TOutlineNode& node, const std::string& path,
+                                    const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (ChildNamed(node, name)) {
+            continue;
+        }
+        TOutlineNode* added = view_.AddSubdirectory(node, name);
+        const std::string childPath = Below(path, name);
+        if (view_.ReadSubtree(*added, childPath) != 0) {
+            view_.RemoveSubtree(*added);
+            continue;
+        }
+        NoteChange();
+        WatchFrom(*added);
+    }
+}
+
+void TLiveTotals::ReadAllAgain() {
+    overflow_ = false;
+    dirty_.clear();
+    overflowed_ = true;
+    TOutlineNode* top = view_.Tree().TopNode();
+    if (!top) {
+        return;
+    }
+    // Anything may have changed unheard: the shown tree is read again in place.
+    watch_.RemoveBelow(linuxPathOf_(*top));
+    view_.ReadSubtree(*top, linuxPathOf_(*top));
+    WatchFrom(*top);
+    NoteChange();
+    ShowStatus();
+}
+
+TOutlineNode* TLiveTotals::NodeOf(const std::string& path) const {
+    TOutlineNode* node = view_.Tree().ReadNode();
+    if (!node) {
+        return nullptr;
+    }
+    std::string top = linuxPathOf_(*node);
+    if (path.size() < top.size() || path.compare(0, top.size(), top) != 0) {
+        return nullptr;
+    }
+    std::string_view rest(path);
+    rest.remove_prefix(top.size());
+    while (node && !rest.empty()) {
+        if (rest.front() == '/') {
+            rest.remove_prefix(1);
+            continue;
+        }
+        const std::size_t end = std::min(rest.find('/'), rest.size());
+        node = ChildNamed(*node, rest.substr(0, end));
+        rest.remove_prefix(end);
+    }
+    return node;
+}
+
+bool TLiveTotals::InView(const TOutlineNode& node) const {
+    const TOutlineNode* at = &node;
+    while (at->Parent()) {
+        at = at->Parent();
+    }
+    return at == view_.RootNode();
+}
+
+void TLiveTotals::NoteChange() {
+    changes_.push_back(TClock::now());
+}
+
+void TLiveTotals::ShowStatus() {
+    if (!live_) {
+        return;
+    }
+    const TClock::time_point since = TClock::now() - kChangeWindow;
+    while (!changes_.empty() && changes_.front() < since) {
+        changes_.pop_front();
+    }
+    QString text = changes_.size() == 1
+                       ? QStringLiteral("Live: 1 change in the last minute")
+                       : QStringLiteral("Live: %1 changes in the last minute").arg(changes_.size());
+    if (unwatched_ > 0) {
+        text = QStringLiteral("Live in part: %1 of %2 folders watched (the system's limit)")
+                   .arg(watch_.Count())
+                   .arg(watch_.Count() + unwatched_);
+    }
+    if (overflowed_) {
+        text += QStringLiteral("; changes came too fast, read again");
+    }
+    status_(text);
+}

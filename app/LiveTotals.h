@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/FolderWatch.h"
+
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+
+class TOutlineNode;
+class TRootline;
+
+// Keeps a read's outline true while files change: the folders of the tree are
+// watched, and a folder that changed is listed again alone (new subfolders
+// are read, gone ones taken out), its change rolling up into the totals above
+// it. Changes are gathered for a moment, so a folder is listed again at most
+// a few times a second however busy it is.
+class TLiveTotals {
+public:
+    // The Linux path of a node of the view's tree.
+    using TLinuxPathOf = std::function<std::string(const TOutlineNode& node)>;
+    // What the status bar says of it.
+    using TStatus = std::function<void(const QString& text)>;
+
+    TLiveTotals(TRootline& view, TLinuxPathOf linuxPathOf, TStatus status);
+
+    // After a read of a drive or a folder. `budget` caps the watches; 0 takes
+    // a fair part of what the system has free.
+    void Start(std::size_t budget = 0);
+    // Nothing is watched; `why` goes to the status bar (empty: nothing).
+    void Stop(const QString& why);
+    // The folders below `node` are watched anew, after the tree changed there
+    // from outside (read again, moved to the trash).
+    void Rewatch(const TOutlineNode& node);
+
+    bool Live() const { return live_; }
+    std::size_t Watched() const { return watch_.Count(); }
+    // Applies what has been heard so far, at once; for tests.
+    void ApplyNow() { Apply(); }
+
+private:
+    using TClock = std::chrono::steady_clock;
+
+    void Heard(const std::vector<TFolderWatch::TEvent>& events);
+    void Apply();
+    void Relist(TOutlineNode& node, const std::string& path);
+    void AddSubdirectories(TOutlineNode& node, const std::string& path,
+                           const std::vector<std::string>& names);
+    void ReadAllAgain();
+    // Watches the folders of the subtree, those on screen and above them
+    // first, then by level, while the budget lasts.
+    void WatchFrom(const TOutlineNode& node);
+    TOutlineNode* NodeOf(const std::string& path) const;
+    bool InView(const TOutlineNode& node) const;
+    void NoteChange();
+    void ShowStatus();
+
+    TRootline& view_;
+    TLinuxPathOf linuxPathOf_;
+    TStatus status_;
+    TFolderWatch watch_;
+    QTimer timer_;
+    bool live_ = false;
+    bool overflow_ = false;
+    bool overflowed_ = false;
+    std::size_t budget_ = 0;
+    std::size_t unwatched_ = 0;
+    // Folders heard of, by Linux path; the set's order puts a folder before
+    // the folders below it.
+    std::set<std::string> dirty_;
+    std::deque<TClock::time_point> changes_;
+};

@@ -1,0 +1,190 @@
+// The live outline against a fresh read of the same folder: after random
+// changes on the disk, once the changes have been heard and applied, every
+// folder's sizes, files and subfolders are what a new read finds.
+#include "../tree/RootlineWindow.h"
+#include "../tree/TempTree.h"
+#include "app/LiveTotals.h"
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every folder of a tree as one line: path, both totals, files.
+std::string Describe(const TOutlineNode& node, const std::string& path = "") {
+    std::ostringstream out;
+    const std::string here = path + "/" + std::string(node.Name());
+    out << here << ' ' << node.TotalSize[smFileSize] << ' ' << node.TotalSize[smAllocatedSize]
+        << ' ' << node.FileCount << '\n';
+    for (std::int32_t i = 0; i < node.ChildCount(); ++i) {
+        out << Describe(*node.ChildAt(i), here);
+    }
+    return out.str();
+}
+
+std::string FreshRead(const std::string& root) {
+    TOutlineTree tree;
+    TDirectoryRead read(tree);
+    EXPECT_EQ(read.ReadLinuxDirectory(root, "c:", 4096), 0);
+    return Describe(*tree.TopNode());
+}
+
+class LiveTotalsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(Window.Read(Tree.Root()), 0); }
+
+    std::string PathOf(const TOutlineNode& node) {
+        std::string path = Tree.Root();
+        for (const std::string& name : Window.View().Tree().NamesBelowRead(node)) {
+            path += "/" + name;
+        }
+        return path;
+    }
+
+    // Lets the events arrive and the gathered changes be applied.
+    void Settle() {
+        for (int round = 0; round < 4; ++round) {
+            QTest::qWait(300);
+        }
+    }
+
+    std::string Shown() { return Describe(*Window.View().Tree().TopNode()); }
+
+    TTempTree Tree;
+    TRootlineWindow Window;
+    QString Status;
+    TLiveTotals Live{Window.View(), [this](const TOutlineNode& node) { return PathOf(node); },
+                     [this](const QString& text) { Status = text; }};
+};
+
+void Write(const fs::path& file, std::size_t bytes, bool append = false) {
+    std::ofstream out(file, append ? std::ios::app : std::ios::trunc);
+    out << std::string(bytes, 'x');
+}
+
+// Random creates, appends, truncates, deletes, renames and moves of files and
+// folders, whole subtrees too, across folders.
+void Churn(const fs::path& root, std::mt19937& random, int steps) {
+    auto pick = [&](bool folders) {
+        std::vector<fs::path> found{folders ? root : fs::path()};
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.is_directory() == folders) {
+                found.push_back(entry.path());
+            }
+        }
+        if (!folders) {
+            found.erase(found.begin());
+        }
+        return found.empty() ? fs::path() : found[random() % found.size()];
+    };
+    for (int step = 0; step < steps; ++step) {
+        const fs::path folder = pick(true);
+        const fs::path file = pick(false);
+        const std::string name = "n" + std::to_string(random() % 1000);
+        std::error_code ignored;
+        switch (random() % 8) {
+        case 0:
+            Write(folder / name, random() % 20000);
+            break;
+        case 1:
+            if (!file.empty()) {
+                Write(file, random() % 9000, true);
+            }
+            break;
+        case 2:
+            if (!file.empty()) {
+                fs::resize_file(file, random() % 3000, ignored);
+            }
+            break;
+        case 3:
+            if (!file.empty()) {
+                fs::remove(file, ignored);
+            }
+            break;
+        case 4:
+            fs::create_directory(folder / name, ignored);
+            break;
+        case 5:
+            if (folder != root) {
+                fs::remove_all(folder, ignored);
+            }
+            break;
+        case 6:
+            if (!file.empty()) {
+                fs::rename(file, pick(true) / name, ignored);
+            }
+            break;
+        case 7: {
+            // A subtree moved elsewhere, never into itself.
+            const fs::path to = pick(true);
+            const auto rel = to.lexically_relative(folder);
+            if (folder != root && (rel.empty() || *rel.begin() == "..")) {
+                fs::rename(folder, to / name, ignored);
+            }
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(LiveTotalsTest, FollowsRandomChangesToWhatAFreshReadFinds) {
+    std::mt19937 random(20270103);
+    for (int round = 0; round < 6; ++round) {
+        Live.Start();
+        ASSERT_TRUE(Live.Live());
+        Churn(Tree.Root(), random, 40);
+        Settle();
+        ASSERT_EQ(Shown(), FreshRead(Tree.Root())) << "round " << round;
+        EXPECT_TRUE(Status.startsWith("Live: ")) << Status.toStdString();
+    }
+}
+
+TEST_F(LiveTotalsTest, ANewFolderIsReadAndWatchedAndARemovedOneLeaves) {
+    Live.Start();
+    fs::create_directories(Tree.Path("a/b/c"));
+    Write(Tree.Path("a/b/c/f"), 5000);
+    Settle();
+    EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
+    // Below the new folder, changes are heard as well.
+    Write(Tree.Path("a/b/c/g"), 7000);
+    Settle();
+    EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
+    fs::remove_all(Tree.Path("a"));
+    Settle();
+    EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
+    EXPECT_EQ(Window.View().Tree().TopNode()->ChildCount(), 0);
+}
+
+TEST_F(LiveTotalsTest, WithFewWatchesItSaysHowManyFoldersAreWatched) {
+    for (const char* folder : {"a", "b", "c", "d", "e"}) {
+        Tree.Directory(folder);
+    }
+    ASSERT_EQ(Window.Read(Tree.Root()), 0);
+    Live.Start(3);
+    EXPECT_EQ(Live.Watched(), 3u);
+    EXPECT_EQ(Status.toStdString(), "Live in part: 3 of 6 folders watched (the system's limit)");
+}
+
+TEST_F(LiveTotalsTest, ALostQueueOfEventsReadsTheTreeAgainAndSaysSo) {
+    std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+    std::size_t queued = 16384;
+    limit >> queued;
+    Tree.Directory("many");
+    ASSERT_EQ(Window.Read(Tree.Root()), 0);
+    Live.Start();
+    // No event is taken while the files are made, so the kernel's queue runs over.
+    for (std::size_t i = 0; i <= queued; ++i) {
+        std::ofstream(Tree.Path("many/" + std::to_string(i))) << 'x';
+    }
+    Settle();
+    EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
+    EXPECT_TRUE(Status.endsWith("changes came too fast, read again")) << Status.toStdString();
+}
