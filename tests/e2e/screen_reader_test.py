@@ -125,16 +125,17 @@ def steps(session):
     check(window.get_role_name() == "frame",
           f"the main window's role is {window.get_role_name()}")
 
-    # The status fields: a status bar of two labels.
+    # The status fields: a status bar of the drive's space, the size mode
+    # and the live outline's state.
     used = sum(-(-size // PAGE) * PAGE for size in FILES.values())
     status = next((n for n in program.nodes(window) if n.get_role_name() == "status bar"), None)
     check(status is not None, "no status bar")
     fields = [status.get_child_at_index(i) for i in range(status.get_child_count())]
     texts = [n.get_name() for n in fields if n.get_role_name() == "label"]
     free = f"{letter}: "
-    check(len(texts) == 2 and texts[0].startswith(free) and
+    check(len(texts) == 3 and texts[0].startswith(free) and
           texts[0].endswith(f" free, {status_size_text(DRIVE_BYTES)} total") and
-          texts[1] == "File size", f"status fields {texts}")
+          texts[1] == "File size" and texts[2].startswith("Live: "), f"status fields {texts}")
 
     # The rows: a tree whose current row is focused, each row with its size
     # text and level, and whether it is open.
