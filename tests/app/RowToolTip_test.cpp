@@ -83,6 +83,33 @@ TEST_F(RowToolTipTree, SharesFollowTheRealParentWhileZoomedIn) {
         << below;
 }
 
+// Both shares are of the measure shown, also while zoomed in: b's
+// allocated size of a's and of the whole read's differs from its file size's.
+TEST_F(RowToolTipTree, SharesAreOfTheSizeShown) {
+    const struct {
+        std::int32_t Index;
+        TSizeMode Mode;
+        bool ZoomedIntoA;
+        const char* Shares;
+    } cases[] = {
+        {3, smFileSize, false, "66.7 % of its parent, 60.0 % of the whole read (file size)"},
+        {3, smAllocatedSize, false,
+         "66.7 % of its parent, 54.5 % of the whole read (allocated size)"},
+        {2, smAllocatedSize, false,
+         "81.8 % of its parent, 81.8 % of the whole read (allocated size)"},
+        {2, smAllocatedSize, true,
+         "81.8 % of its parent, 81.8 % of the whole read (allocated size)"},
+    };
+    // The zoom comes last: it stays.
+    for (const auto& c : cases) {
+        const TOutlineNode& node = Node(c.Index);
+        if (c.ZoomedIntoA)
+            Tree.ZoomIn(Tree.NodeAt(2));
+        const std::string text = RowToolTipText(Tree, node, "/srv", c.Mode);
+        EXPECT_EQ(text.substr(text.rfind('\n') + 1), c.Shares) << c.Index << " " << c.Mode;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -168,6 +168,9 @@ protected:
         for (const char* name : {"huge", "huge2", "huge3"}) {
             PlantHugeDirectory(*trees_.back(), name, 4000);
         }
+        // Until their blocks are allocated on the disk their files show
+        // none, and a walk would take them for sparse ones.
+        trees_.back()->WriteOut();
     }
     static void TearDownTestSuite() { trees_.clear(); }
 
