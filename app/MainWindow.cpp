@@ -66,7 +66,11 @@ void TDiskspanMain::showEvent(QShowEvent* event) {
             [this, path = QFile::decodeName(QByteArray::fromStdString(*folder))] {
                 CallGuarded(
                     [&] {
-                        ReadFolder(path);
+                        // A file is a saved read or an export of another tool.
+                        if (QFileInfo(path).exists() && !QFileInfo(path).isDir())
+                            OpenSavedRead(path);
+                        else
+                            ReadFolder(path);
                         return true;
                     },
                     false);

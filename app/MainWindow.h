@@ -121,6 +121,10 @@ public:
     void OpenSavedRead1Click();
     void SaveRead(const QString& fileName);
     void OpenSavedRead(const QString& fileName);
+    // An ncdu export (plain, gzip or zstd) shown the same way, read behind
+    // the reading dialog (NcduOpen.cpp); true when the file is one.
+    static bool IsNcduExport(const QString& fileName);
+    void OpenNcduExport(const QString& fileName);
 
     // The Folder menu (FolderMenu.cpp): built in one place, and its items
     // enabled where they apply to the selected row.

@@ -16,6 +16,8 @@
 namespace {
 
 const QString kSavedReadFilter = QStringLiteral("Saved reads (*.txt);;All files (*)");
+const QString kOpenFilter =
+    QStringLiteral("Saved reads (*.txt);;ncdu exports (*.json *.gz *.zst);;All files (*)");
 
 std::string FileNameText(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
@@ -47,7 +49,7 @@ void TDiskspanMain::OpenSavedRead1Click() {
     if (ReadInProgress)
         return;
     const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Open saved read"),
-                                                          QDir::homePath(), kSavedReadFilter);
+                                                          QDir::homePath(), kOpenFilter);
     if (!fileName.isEmpty())
         OpenSavedRead(fileName);
 }
@@ -75,6 +77,10 @@ void TDiskspanMain::SaveRead(const QString& fileName) {
 void TDiskspanMain::OpenSavedRead(const QString& fileName) {
     if (ReadInProgress)
         return;
+    if (IsNcduExport(fileName)) {
+        OpenNcduExport(fileName);
+        return;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(kIoFileNotFound,

@@ -4,12 +4,17 @@
 
 #include "RootlineVersion.h"
 #include "app/EscapedName.h"
+#include "app/NcduExport.h"
+#include "app/NcduExportWriter.h"
 #include "app/ScanLines.h"
 #include "platform/DirectoryReader.h"
+#include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "tree/read/ClusterSize.h"
 #include "tree/read/DirectoryRead.h"
+#include "tree/read/DirectoryWalk.h"
 #include "tree/read/LargestFilesRead.h"
+#include "tree/read/ParallelWalk.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,11 +22,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,11 +36,15 @@ namespace {
 
 const char* const kUsage =
     "Usage: rootline-scan [--bytes] [--cluster BYTES] [--threads N] [--largest N] PATH\n"
+    "       rootline-scan [--threads N] --ncdu PATH\n"
+    "       rootline-scan [--bytes] EXPORT\n"
     "\n"
     "Reads the directory PATH and everything below it, as Rootline reads a drive,\n"
     "and writes one line per directory in pre-order: one tab per level below\n"
     "PATH, then the directory's name and its size including everything below it.\n"
-    "Lines end with CR LF.\n"
+    "Lines end with CR LF. An EXPORT, a file that ncdu -o, gdu -o or --ncdu wrote\n"
+    "(plain, or compressed with gzip or zstd), is written as the same lines of\n"
+    "the tree it holds, as Rootline opens it.\n"
     "\n"
     "  --bytes          write the name, a tab, the file size in bytes, a tab and\n"
     "                   the allocated size in bytes, instead of the name, a tab\n"
@@ -52,6 +63,11 @@ const char* const kUsage =
     "                   ordered by file size, the same on every drive, then by\n"
     "                   allocated size, then as the directory lines go, with a\n"
     "                   directory's own files in name order before those below it\n"
+    "  --ncdu           write the tree as an ncdu export instead (JSON, minor\n"
+    "                   version 2): every directory and file by name, as bytes,\n"
+    "                   with lstat's length and blocks, hard links with their\n"
+    "                   inode and link count, mount points left out as\n"
+    "                   excluded, unreadable directories marked\n"
     "  -h, --help       show this text and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -70,10 +86,10 @@ const char* const kUsage =
     "an I/O error) counts what could be read of it, and is named on standard\n"
     "error with the reason, one line each.\n"
     "\n"
-    "Exit status: 0 when the tree was read, 1 when the read failed or some\n"
-    "directories could not be read (the whole tree, or the largest files of what\n"
-    "was read, is still written), 2 when PATH does not exist or the arguments are\n"
-    "wrong.\n";
+    "Exit status: 0 when the tree was read, 1 when the read failed, an EXPORT was\n"
+    "refused or some directories could not be read (the whole tree, or the\n"
+    "largest files of what was read, is still written), 2 when PATH does not\n"
+    "exist or the arguments are wrong.\n";
 
 constexpr std::int64_t kMostThreads = 256;
 // No file system has larger units; a larger one would only blow the totals up.
@@ -83,6 +99,7 @@ struct TOptions {
     enum TAnswer { Scan, ShowHelp, ShowVersion };
     TAnswer answer = Scan;
     bool bytes = false;
+    bool ncdu = false;
     std::optional<std::int64_t> clusterSize;
     std::optional<std::int64_t> threads;
     std::optional<std::int64_t> largest;
@@ -133,6 +150,8 @@ bool ParseArguments(int argc, char** argv, TOptions& options) {
         }
         if (argument == "--bytes") {
             options.bytes = true;
+        } else if (argument == "--ncdu") {
+            options.ncdu = true;
         } else if (OptionNamed(argument, "--largest")) {
             std::string value;
             if (!OptionValue(argc, argv, i, "--largest", value)) {
@@ -176,6 +195,10 @@ bool ParseArguments(int argc, char** argv, TOptions& options) {
     }
     if (options.path.empty()) {
         std::fprintf(stderr, "%s", kUsage);
+        return false;
+    }
+    if (options.ncdu && (options.bytes || options.clusterSize || options.largest)) {
+        std::fprintf(stderr, "rootline-scan: --ncdu takes no --bytes, --cluster or --largest\n");
         return false;
     }
     return true;
@@ -330,7 +353,110 @@ int RunLargest(const TOptions& options) {
     return read.Unreadable().empty() ? 0 : 1;
 }
 
+// An ncdu export written as the lines of the tree it holds.
+int RunExport(const TOptions& options) {
+    TProgressLine progress;
+    std::optional<TNcduExport> exported;
+    try {
+        TInputFile file(options.path);
+        exported = ReadNcduExport(file, [&progress](const TReadProgress& counts) {
+            progress.PumpMessages(counts);
+            return true;
+        });
+    } catch (const ENcduExportError& error) {
+        progress.Clear();
+        std::fprintf(stderr, "rootline-scan: %s: %s\n", options.path.c_str(), error.what());
+        return 1;
+    } catch (const EInOutError& error) {
+        progress.Clear();
+        std::fprintf(stderr, "rootline-scan: %s: %s\n", options.path.c_str(), error.what());
+        return 1;
+    }
+    progress.Clear();
+    TErrorReport errors;
+    TOutlineTree tree(&errors);
+    TDirectoryRead read(tree);
+    read.ShowTree(exported->TopPath, [&](TOutlineNode& top) {
+        AddExportFolders(tree, top, *exported, [&tree](TOutlineNode& node) {
+            tree.NoteUnreadable({&node, {}, EIO});
+        });
+    });
+    if (!FlushedOut(WriteScanLines(*tree.TopNode(), exported->TopPath, options.bytes, WriteOut))) {
+        return 1;
+    }
+    for (const TUnreadableDirectory& directory : read.Unreadable()) {
+        std::fprintf(stderr, "rootline-scan: the export marks directory '%s' unreadable\n",
+                     EscapedName(LinuxPathOf(directory, exported->TopPath)).c_str());
+    }
+    return read.Unreadable().empty() ? 0 : 1;
+}
+
+// The path an export names its top directory by: absolute, without links.
+std::string ExportTopName(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string name = real != nullptr ? real : TopName(path);
+    std::free(real);
+    return name;
+}
+
+// The tree under PATH as an ncdu export, every file named, written as the
+// walk goes: no tree is built.
+int RunNcdu(const TOptions& options) {
+    std::optional<TDirectoryReader> top = OpenReadTop(options.path);
+    if (!top) {
+        std::fprintf(stderr, "rootline-scan: %s: no such directory\n", options.path.c_str());
+        return 2;
+    }
+    const std::uint64_t device = top->Device();
+    top->KeepFileEntries();
+    const int threads = options.threads ? static_cast<int>(*options.threads) : DefaultReadThreads();
+    std::unique_ptr<TListingSource> walk;
+    if (threads <= 1) {
+        walk = std::make_unique<TDirectoryWalk>(std::move(*top));
+    } else {
+        walk = std::make_unique<TParallelWalk>(std::move(*top), threads);
+    }
+    TNcduExportWriter writer(WriteOut);
+    writer.Begin(kRootlineVersion, static_cast<std::int64_t>(std::time(nullptr)));
+    TProgressLine progress;
+    TReadProgress counts;
+    std::vector<std::string> path;
+    std::vector<std::pair<std::string, int>> unreadable;
+    TWalkStep step;
+    while (walk->Next(step)) {
+        if (step.Kind == TWalkStep::TKind::Leave) {
+            writer.Leave();
+            path.pop_back();
+            continue;
+        }
+        const std::string name = path.empty() ? ExportTopName(options.path) : step.Name;
+        path.push_back(path.empty()         ? name
+                       : path.back() == "/" ? "/" + name
+                                            : path.back() + "/" + name);
+        writer.Enter(name, step.Listing, device);
+        if (step.Listing.ReadError != 0) {
+            unreadable.emplace_back(path.back(), step.Listing.ReadError);
+        }
+        ++counts.Directories;
+        counts.Files += step.Listing.FileCount();
+        progress.PumpMessages(counts);
+    }
+    progress.Clear();
+    if (!FlushedOut(writer.Finish())) {
+        return 1;
+    }
+    for (const auto& [directory, error] : unreadable) {
+        std::fprintf(stderr, "rootline-scan: cannot read directory '%s': %s\n",
+                     EscapedName(directory).c_str(), std::strerror(error));
+    }
+    return unreadable.empty() ? 0 : 1;
+}
+
 int Run(const TOptions& options) {
+    struct stat info {};
+    if (!options.ncdu && ::stat(options.path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        return RunExport(options);
+    }
     // The same checks as the read's, to tell a missing path from one that
     // cannot be read.
     TDirectoryReader::TOpenResult opened{};
@@ -342,6 +468,9 @@ int Run(const TOptions& options) {
     }
     if (options.largest) {
         return RunLargest(options);
+    }
+    if (options.ncdu) {
+        return RunNcdu(options);
     }
     TErrorReport errors;
     TOutlineTree tree(&errors);

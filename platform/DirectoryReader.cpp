@@ -252,6 +252,12 @@ void TDirectoryReader::StatEntry(const char* name, TDirectoryListing& listing) c
     } else {
         listing.FileSizes.push_back(static_cast<std::int64_t>(status.st_size));
     }
+    if (keepFileEntries_ && S_ISDIR(status.st_mode) && status.st_dev != device_) {
+        listing.MountPoints.push_back({name, 0, 0, static_cast<std::uint64_t>(status.st_dev),
+                                       static_cast<std::uint64_t>(status.st_ino), 1,
+                                       static_cast<std::int64_t>(status.st_mtime),
+                                       static_cast<std::uint32_t>(status.st_mode)});
+    }
     if (keepFileEntries_ && !S_ISDIR(status.st_mode)) {
         listing.Files.push_back(
             {name, static_cast<std::int64_t>(status.st_size),

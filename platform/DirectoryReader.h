@@ -62,6 +62,9 @@ struct TDirectoryListing {
     // Every file of the three lists above with its name and status, in
     // reading order; only from a reader that keeps file entries.
     std::vector<TFileEntry> Files;
+    // From such a reader too: the subdirectories on other file systems, left
+    // out of Subdirectories, with their device.
+    std::vector<TFileEntry> MountPoints;
     // Why the directory could not be read, or was read only in part
     // (permission denied, an I/O error); 0 when it was read whole.
     int ReadError = 0;

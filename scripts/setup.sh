@@ -11,7 +11,8 @@ PACKAGES=(
     xvfb xauth x11-utils xdotool xclip imagemagick openbox
     python3
     clang libclang-rt-14-dev
-    hyperfine gdu time fio
+    hyperfine gdu ncdu time fio
+    zlib1g-dev libzstd-dev zstd
     desktop-file-utils
     lintian groff-base mandoc man-db
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0

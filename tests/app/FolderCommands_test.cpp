@@ -108,12 +108,24 @@ TEST(StartFolder, IsReadOnceTheWindowIsUpOrRefusedInOneErrorBox) {
         EXPECT_EQ(program.Main().windowTitle(), "Rootline - d:\\a");
         EXPECT_TRUE(program.Messages.empty());
     }
-    for (const std::string& path : {scratch / "gone", scratch / "d/a/file"}) {
+    {
+        // A file is opened as a saved read, here another tool's.
+        const std::string exported =
+            scratch.WriteFile("srv.json", R"([1,2,{},[{"name":"/srv"},[{"name":"www"}]]])");
+        ShownProgram program(drives, TCommandLine{exported});
+        ShownProgram::Settle();
+        EXPECT_EQ(program.Main().windowTitle(), "Rootline - srv.json: /srv");
+        EXPECT_TRUE(program.Messages.empty());
+    }
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {scratch / "gone", scratch / "gone"},
+        {scratch / "d/a/file", "The saved read file cannot be opened"}};
+    for (const auto& [path, message] : refused) {
         SCOPED_TRACE(path);
         ShownProgram program(drives, TCommandLine{path});
         ShownProgram::Settle();
         ASSERT_EQ(program.Messages.size(), 1u);
-        EXPECT_THAT(program.Messages[0].Text, testing::HasSubstr(path));
+        EXPECT_THAT(program.Messages[0].Text, testing::HasSubstr(message));
         EXPECT_EQ(program.Messages[0].Icon, TMessageIcon::Error);
         EXPECT_EQ(program.Main().windowTitle(), "Rootline");
         // still usable

@@ -79,7 +79,8 @@ expect_status() {
         fail "$* writes $(wc -l < "$work/err") lines to standard error, not $lines"
 }
 expect_status 2 1 --cluster 512 "$work/missing"
-expect_status 2 1 --cluster 512 "$tree/a/f"
+# A file is taken for an export, and refused.
+expect_status 1 1 --cluster 512 "$tree/a/f"
 expect_status 2 1 --cluster 0 "$tree"
 # No unit is larger than 1 GiB; larger ones would only push the sums over.
 expect_status 2 1 --cluster 1073741825 "$tree"

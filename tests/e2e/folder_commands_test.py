@@ -8,8 +8,10 @@ selection; the Menu key opens the Folder menu, whose Zoom in and Alt+Left zoom;
 Open in file manager hands the folder to xdg-open; a folder dragged from
 another program and dropped on the window is read; Save read writes what
 rootline-scan --bytes writes, and Open saved read shows it again; Read folder
-reads the folder picked in the folder chooser; Ctrl+Q quits. Then a path that
-is no folder gets one error box, and the window still reads a drive.
+reads the folder picked in the folder chooser, and an ncdu export that
+rootline-scan --ncdu wrote and gzip packed opens as a saved read; Ctrl+Q quits.
+Then a file on the command line that is no saved read gets one error box, and
+the window still reads a drive.
 """
 
 import os
@@ -196,6 +198,21 @@ def commands(session):
           f"status bar {program.status_labels()}")
     screenshot("e2e-saved-read.png", display)
 
+    # An ncdu export, here rootline-scan's compressed, opens the same way.
+    exported = os.path.join(session.work, "big.json.gz")
+    export = subprocess.run([os.path.join(session.prefix, "bin", "rootline-scan"), "--ncdu",
+                             os.path.join(drive, "big")], capture_output=True, check=True).stdout
+    subprocess.run(["gzip"], input=export, stdout=open(exported, "wb"), check=True)
+    press_keys(display, "alt+f", "o")
+    type_into_dialog(program, "Open saved read", exported, display)
+    program.wait_for("the caption of the ncdu export", lambda: program.caption() ==
+                     f"Rootline - big.json.gz: {os.path.join(drive, 'big')}"[:90])
+    check(program.status_labels()[0] == "ncdu export: big.json.gz",
+          f"status bar {program.status_labels()}")
+    check([name for name, _ in program.rows()][:2] == ["big", "inner"],
+          f"rows of the export {program.rows()}")
+    screenshot("e2e-ncdu-export.png", display)
+
     # Read folder with the folder chooser.
     press_keys(display, "ctrl+o")
     type_into_dialog(program, "Read folder", os.path.join(drive, "big"), display)
@@ -215,10 +232,11 @@ def wrong_path(session):
 
     def error_texts():
         return [n.get_name() for n in program.nodes()
-                if n.get_role_name() == "label" and "is not a folder" in (n.get_name() or "")]
+                if n.get_role_name() == "label" and "cannot be opened" in (n.get_name() or "")]
 
     texts = program.wait_for("the error box", error_texts)
-    check(texts == [f"{notes} is not a folder."], f"error texts {texts}")
+    check(len(texts) == 1 and texts[0].startswith("The saved read notes.txt cannot be opened"),
+          f"error texts {texts}")
     screenshot("e2e-folder-error.png", display)
     # The box has the main window's caption; it is the smaller one.
     windows = xdotool("search", "--onlyvisible", "--name", "^Rootline$", display=display).split()

@@ -553,6 +553,7 @@ void TParallelWalk::TShared::ReadEntries(const TDirectoryReader& directory,
         append(listing.SparseFiles, part.SparseFiles);
         append(listing.LinkedFiles, part.LinkedFiles);
         append(listing.Files, part.Files);
+        append(listing.MountPoints, part.MountPoints);
         append(listing.Subdirectories, part.Subdirectories);
         if (part.ReadError != 0) {
             listing.ReadError = part.ReadError;
