@@ -2,6 +2,7 @@
 // and popped up at the row by the Menu key and Shift+F10. The menu is built
 // and its items enabled here only.
 
+#include "app/FolderError.h"
 #include "app/MainWindow.h"
 
 #include <QAction>
@@ -103,7 +104,11 @@ void TDiskspanMain::OpenInFileManager1Click() {
     UpdateFolderCommands();
     if (!OpenInFileManager1->isEnabled())
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(SelectedLinuxPath())));
+    const std::string path = SelectedLinuxPath();
+    // With no file manager to hand it to, Qt only says so on its own output.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
+        throw EFolderError("The folder " + path +
+                           " cannot be opened: no program to open folders was found.");
 }
 
 void TDiskspanMain::CopyPath1Click() {

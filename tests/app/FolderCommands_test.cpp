@@ -230,6 +230,22 @@ TEST_F(FolderFixture, CopyPathGivesTheLinuxPathAlsoWhileZoomed) {
     }
 }
 
+TEST_F(FolderFixture, OpenInFileManagerWithNoOpenerNamesTheFolder) {
+    Read("d");
+    SelectRow("a");
+    Scratch.MakeDirectory("no-programs");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(Scratch / "no-programs"));
+    std::string message;
+    try {
+        Main.OpenInFileManager1Click();
+    } catch (const EFolderError& error) {
+        message = error.what();
+    }
+    qputenv("PATH", path);
+    EXPECT_THAT(message, testing::HasSubstr("The folder " + Scratch / "d/a" + " cannot be opened"));
+}
+
 TEST_F(FolderFixture, MenuKeysPopTheFolderMenuUpAtTheSelectedRow) {
     Read("d");
     SelectRow("b");
