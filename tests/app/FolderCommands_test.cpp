@@ -30,7 +30,8 @@ TEST_F(FolderFixture, FolderIsReadAsItsDriveIsRead) {
 
     EXPECT_TRUE(dialogShown);
     ASSERT_NE(TopNode(), nullptr);
-    EXPECT_EQ(TopNode()->Name(), "d:\\a");
+    // The top row shows the folder's last name, the caption its whole path.
+    EXPECT_EQ(TopNode()->Name(), "a");
     EXPECT_EQ(TopNode()->TotalSize[smFileSize], 3000);
     EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\a");
     const std::string status =
@@ -41,6 +42,11 @@ TEST_F(FolderFixture, FolderIsReadAsItsDriveIsRead) {
     EXPECT_EQ(Main.ShownRead().TopPath, Scratch / "d/a");
     EXPECT_EQ(QApplication::focusWidget(), &View);
     EXPECT_TRUE(Program.Messages.empty());
+    SelectRow("x");
+    Main.ZoomIn1->trigger();
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\a\\x");
+    Main.ZoomOut1->trigger();
+    EXPECT_EQ(Main.windowTitle(), "Rootline - d:\\a");
 }
 
 TEST_F(FolderFixture, FolderReachedThroughALinkIsReadWhereItIs) {

@@ -63,12 +63,12 @@ std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath, TRe
     }
     cancelRead_ = false;
     measureClusterSize_ = [programPath] { return DetermineClusterSize(programPath); };
-    std::string topName = programPath;
-    if (!topName.empty() && topName.back() == '\\') {
-        topName.pop_back();
+    std::string path = programPath;
+    if (!path.empty() && path.back() == '\\') {
+        path.pop_back();
     }
     const std::optional<std::string> linuxPath =
-        ProgramPathToLinux(topName.size() == 2 && topName[1] == ':' ? topName + "\\" : topName);
+        ProgramPathToLinux(path.size() == 2 && path[1] == ':' ? path + "\\" : path);
     if (!linuxPath) {
         return -1;
     }
@@ -78,7 +78,13 @@ std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath, TRe
         return -1;
     }
     const std::unique_ptr<TListingSource> walk = DiskWalk(std::move(*top));
-    return Read(*walk, topName, place);
+    // A folder below a drive's top is named by its last name, short as the
+    // drive's "c:"; the path above it goes into the reported path only.
+    const std::size_t last = path.rfind('\\');
+    if (last == std::string::npos) {
+        return Read(*walk, path, place);
+    }
+    return Read(*walk, path.substr(last + 1), place, path.substr(0, last));
 }
 
 std::int16_t TDirectoryRead::ReadLinuxDirectory(const std::string& linuxPath,
@@ -121,6 +127,7 @@ std::int16_t TDirectoryRead::ShowTree(const std::string& topName,
         return -1;
     }
     cancelRead_ = false;
+    pathAboveTop_.clear();
     return Fill(topName, [&](TOutlineNode& top) {
         fill(top);
         Finish(top);
@@ -129,12 +136,25 @@ std::int16_t TDirectoryRead::ShowTree(const std::string& topName,
 }
 
 std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& topName,
-                                  TReadPlace place) {
-    if (place == TReadPlace::Beside) {
-        return ReadBeside(source, topName);
+                                  TReadPlace place, const std::string& pathAboveTop) {
+    // A read that does not end well leaves what was shown, and its path.
+    std::string shownAbove = std::exchange(pathAboveTop_, pathAboveTop);
+    std::int16_t result = -1;
+    try {
+        if (place == TReadPlace::Beside) {
+            result = ReadBeside(source, topName);
+        } else {
+            clusterSize_ = 0;
+            result = Fill(topName, [&](TOutlineNode& top) { return Build(source, top); });
+        }
+    } catch (...) {
+        pathAboveTop_ = std::move(shownAbove);
+        throw;
     }
-    clusterSize_ = 0;
-    return Fill(topName, [&](TOutlineNode& top) { return Build(source, top); });
+    if (result != 0) {
+        pathAboveTop_ = std::move(shownAbove);
+    }
+    return result;
 }
 
 std::int16_t TDirectoryRead::ReadBeside(TListingSource& source, const std::string& topName) {
@@ -313,10 +333,10 @@ void TDirectoryRead::EndRead() {
 }
 
 void TDirectoryRead::ReportPath() {
-    host_->PathChanged(ReportedPath(tree_));
+    host_->PathChanged(ReportedPath(tree_, pathAboveTop_));
 }
 
-std::string ReportedPath(const TOutlineTree& tree) {
+std::string ReportedPath(const TOutlineTree& tree, const std::string& pathAboveTop) {
     const TOutlineNode* top = tree.TopNode();
     if (!top) {
         return {};
@@ -324,6 +344,9 @@ std::string ReportedPath(const TOutlineTree& tree) {
     std::string path = tree.ZoomParent() ? tree.ZoomParent()->NodePath() + tree.ItemSeparator +
                                                std::string(top->Name())
                                          : std::string(top->Name());
+    if (!pathAboveTop.empty()) {
+        path = pathAboveTop + tree.ItemSeparator + path;
+    }
     path = FirstCharacters(path, 79);
     if (!path.empty() && path.back() == ':') {
         path += '\\';

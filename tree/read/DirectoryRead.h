@@ -45,7 +45,8 @@ class TDirectoryRead {
 public:
     explicit TDirectoryRead(TOutlineTree& tree, TReadHost* host = nullptr);
 
-    // Reads the directory of a program path ("c:\", "c:\usr"). 0 when the tree
+    // Reads the directory of a program path ("c:\", "c:\usr"); the top node
+    // is named "c:" and "usr", the reported path is the whole. 0 when the tree
     // was read; -1 when the path was not found (the tree is left as it was),
     // when the read was cancelled (the tree is empty, or as it was when read
     // beside) or when a read is running already. Errors pass through after
@@ -111,7 +112,10 @@ public:
 
 private:
     std::unique_ptr<TListingSource> DiskWalk(TDirectoryReader top);
-    std::int16_t Read(TListingSource& source, const std::string& topName, TReadPlace place);
+    // `pathAboveTop` goes in front of the reported path once the read has
+    // taken the place of what was shown.
+    std::int16_t Read(TListingSource& source, const std::string& topName, TReadPlace place,
+                      const std::string& pathAboveTop = {});
     std::int16_t ReadBeside(TListingSource& source, const std::string& topName);
     // Builds the walk into a tree that is not shown, below its top node;
     // false when cancelled.
@@ -141,6 +145,8 @@ private:
     std::function<std::int64_t()> measureClusterSize_;
     int readThreads_;
     TReadProgress progress_;
+    // Of the last read of a program path: the path above its top node.
+    std::string pathAboveTop_;
 };
 
 // The directory a read starts from; none when nothing is there. One that
@@ -149,5 +155,7 @@ private:
 std::optional<TDirectoryReader> OpenReadTop(const std::string& linuxPath);
 
 // The path of the view's top row as the caption shows it: cut to 79
-// characters, a drive's top node ("c:") with its backslash.
-std::string ReportedPath(const TOutlineTree& tree);
+// characters, a drive's top node ("c:") with its backslash. A read of a
+// folder below a drive's top names its top node by the folder's last name;
+// `pathAboveTop` is the rest of its path ("c:\tmp" for "c:\tmp\work").
+std::string ReportedPath(const TOutlineTree& tree, const std::string& pathAboveTop = {});

@@ -410,12 +410,17 @@ TEST_P(DirectoryRead, ProgramPathsAreReadOnTheirDrive) {
         EXPECT_EQ(host.paths, std::vector<std::string>{"q:\\"});
         EXPECT_GT(read.ClusterSize(), 0);
     }
+    // A folder's top row shows its last name, the reported path the whole.
+    host.paths.clear();
     ASSERT_EQ(read.ReadDirectories("q:\\sub\\"), 0);
-    EXPECT_EQ(tree.NodeAt(1)->Name(), "q:\\sub");
+    EXPECT_EQ(tree.NodeAt(1)->Name(), "sub");
+    EXPECT_EQ(host.paths, std::vector<std::string>{"q:\\sub"});
     EXPECT_EQ(tree.NodeAt(1)->TotalSize[smFileSize], 10);
     for (const char* missing : {"q:\\nothing", "x:\\", "no drive"}) {
         EXPECT_EQ(read.ReadDirectories(missing), -1) << missing;
-        EXPECT_EQ(tree.NodeAt(1)->Name(), "q:\\sub") << missing;
+        EXPECT_EQ(tree.NodeAt(1)->Name(), "sub") << missing;
+        read.ReportPath();
+        EXPECT_EQ(host.paths.back(), "q:\\sub") << missing;
     }
 }
 
