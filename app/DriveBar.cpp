@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -69,6 +70,11 @@ public:
         window_.SetReadCommandsEnabled(true);
         if (viewHadFocus_)
             window_.Rootline1->setFocus();
+        if (window_.DrivesChangedDuringRead) {
+            window_.DrivesChangedDuringRead = false;
+            QMetaObject::invokeMethod(&window_, &TDiskspanMain::UpdateDriveBar,
+                                      Qt::QueuedConnection);
+        }
         if (window_.CloseAfterRead) {
             window_.CloseAfterRead = false;
             QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
@@ -98,12 +104,74 @@ int TDiskspanMain::DriveBarRange() const {
 
 void TDiskspanMain::BuildDriveBar() {
     NextLeft = 5;
+    BarDrives = DriveTable::Current();
     for (int drive = 0; drive <= 25; ++drive) {
         const int type = DriveType(drive);
         if (type != kNoDrive)
             AddDriveButton(char('a' + drive), type);
     }
     FormResize();
+}
+
+void TDiskspanMain::MountTableChanged() {
+    if (DriveTable::RenewCurrent())
+        UpdateDriveBar();
+}
+
+void TDiskspanMain::UpdateDriveBar() {
+    // A read holds its drive's letter and button; the bar follows once it ended.
+    if (ReadInProgress) {
+        DrivesChangedDuringRead = true;
+        return;
+    }
+    const DriveTable& table = DriveTable::Current();
+    std::erase_if(Drives, [&](TDriveButton* button) {
+        const DriveInfo* now = table.FindLetter(button->DriveLetter());
+        const DriveInfo* shown = BarDrives.FindLetter(button->DriveLetter());
+        if (now != nullptr && shown != nullptr && SameDrive(*now, *shown))
+            return false;
+        // Later: this may be the button whose click is being handled.
+        button->hide();
+        button->deleteLater();
+        return true;
+    });
+    for (const DriveInfo& drive : table.Drives()) {
+        if (DriveButtonOf(drive.letter) == nullptr)
+            AddDriveButton(drive.letter, drive.type);
+    }
+    BarDrives = table;
+    LayOutDriveButtons();
+    CheckShownDrive();
+}
+
+void TDiskspanMain::LayOutDriveButtons() {
+    std::sort(Drives.begin(), Drives.end(),
+              [](TDriveButton* a, TDriveButton* b) { return a->DriveLetter() < b->DriveLetter(); });
+    NextLeft = 5;
+    int right = 0;
+    for (TDriveButton* button : Drives) {
+        button->move(NextLeft, (kDriveBarHeight - button->height()) / 2);
+        right = button->x() + button->width();
+        NextLeft = std::int16_t(right + 3);
+    }
+    DriveBar->resize(right, kDriveBarHeight);
+    FormResize();
+}
+
+void TDiskspanMain::CheckShownDrive() {
+    if (Shown.Kind != TShownRead::Folder || Shown.DriveGone)
+        return;
+    const char letter = Shown.Drive.letter;
+    const DriveInfo* now = DriveTable::Current().FindLetter(letter);
+    if (now != nullptr && SameDrive(*now, Shown.Drive))
+        return;
+    // The tree stays until the next read; what acts on the disk cannot.
+    Shown.DriveGone = true;
+    if (TDriveButton* button = DriveButtonOf(letter))
+        button->SetBorder(false);
+    StatBar->setText(QStringLiteral("%1: the drive is gone").arg(QChar(letter)));
+    StatBar->adjustSize();
+    UpdateFolderCommands();
 }
 
 void TDiskspanMain::AddDriveButton(char letter, int kind) {
@@ -189,9 +257,12 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath, T
     if (place == TReadPlace::InPlace)
         ClearDriveBorders();
     // The caption that the read reports is the new read's.
-    const TShownRead previous = std::exchange(
-        Shown,
-        {TShownRead::Folder, programPath, ProgramPathToLinux(programPath).value_or("/"), {}});
+    const DriveInfo* drive = DriveTable::Current().FindLetter(letter);
+    const TShownRead previous = std::exchange(Shown, {TShownRead::Folder,
+                                                      programPath,
+                                                      ProgramPathToLinux(programPath).value_or("/"),
+                                                      {},
+                                                      drive != nullptr ? *drive : DriveInfo{}});
     std::int16_t result;
     try {
         result = ReadBehindDialog([&] { return Rootline1->ReadDirectories(programPath, place); });

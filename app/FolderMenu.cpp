@@ -49,7 +49,8 @@ void TDiskspanMain::CreateFolderMenu() {
 void TDiskspanMain::UpdateFolderCommands() {
     // A live update reads new folders in place, pumping messages meanwhile.
     const bool idle = !ReadInProgress && !Rootline1->DirectoryRead().Busy();
-    const bool local = Shown.Kind == TShownRead::Folder;
+    // A folder on a drive that has been unmounted since is no longer there.
+    const bool local = Shown.Kind == TShownRead::Folder && !Shown.DriveGone;
     const bool shown = idle && Shown.Kind != TShownRead::None && Rootline1->SelectedRowNode();
     OpenInFileManager1->setEnabled(shown && local);
     CopyPath1->setEnabled(shown);

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "controls/DriveButton.h"
+#include "platform/Drives.h"
 #include "tree/SizeMode.h"
 #include "tree/view/Rootline.h"
 
@@ -45,6 +46,10 @@ struct TShownRead {
     std::string TopPath;
     // SavedFile: the file it was opened from.
     QString FileName;
+    // Folder: the drive it was read from, as the drive table had it then, and
+    // whether that drive has been unmounted since.
+    DriveInfo Drive;
+    bool DriveGone = false;
 };
 
 // The program's main window: the tool strip with the drive bar and three tool
@@ -100,6 +105,14 @@ public:
     TDriveButton* DriveButtonOf(char letter) const;
     // How far ScrollBox1 scrolls: the right edge of its last drive button.
     int DriveBarRange() const;
+    // After a drive was mounted or unmounted: the drive table read again and
+    // the drive bar made to match it.
+    void MountTableChanged();
+    // The drive bar made to match the drive table, once no read is running: a
+    // button for each drive in the order of their letters, and none for a
+    // drive that is gone. A shown read whose drive is gone stays, and the
+    // status bar says so.
+    void UpdateDriveBar();
 
     // True from the start of a drive's read to its end.
     bool ReadRunning() const { return ReadInProgress; }
@@ -240,6 +253,10 @@ private:
     // the width to which the view scales its bars.
     void SizeChanged();
     void ShowBuildingDlg();
+    // Places the drive buttons side by side in the order of their letters.
+    void LayOutDriveButtons();
+    // Tells in the status bar, once, that the shown read's drive is gone.
+    void CheckShownDrive();
     void SetReadCommandsEnabled(bool enabled);
     // Runs a read behind the reading dialog, with the read commands off.
     std::int16_t ReadBehindDialog(const std::function<std::int16_t()>& read);
@@ -256,6 +273,10 @@ private:
     QWidget* DriveBar; // inside ScrollBox1, as wide as its scroll range
     std::vector<TDriveButton*> Drives;
     std::int16_t NextLeft = 5;
+    // The drives the drive bar shows.
+    DriveTable BarDrives;
+    // The drive table changed while a read was running.
+    bool DrivesChangedDuringRead = false;
     bool FirstShow = true;
     bool ReadInProgress = false;
     TShownRead Shown;

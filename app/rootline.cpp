@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
 #include "platform/HelpViewer.h"
+#include "platform/MountTableWatch.h"
 #include "platform/ui/Application.h"
 
 #include <cstdio>
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     // The dialogs belong to the main window, so closing it is closing the
     // last window, which ends the message loop.
     TProgramWindows windows = CreateProgramWindows(request.CommandLine);
+    // Drives mounted and unmounted while the program runs come and go in the
+    // drive bar.
+    const TMountTableWatch mounts(
+        [main = windows.DiskspanMain.get()] { main->MountTableChanged(); });
     windows.DiskspanMain->show();
     application.exec();
     return 0;

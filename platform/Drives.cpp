@@ -129,45 +129,14 @@ std::vector<const MountEntry*> WithoutRepeats(const std::vector<MountEntry>& mou
     return kept;
 }
 
-DriveInfo MakeDrive(const MountEntry& entry, char letter, const MountChecks& checks) {
-    return DriveInfo{letter, DriveTypeOf(entry, checks), entry.mountPoint, entry.fsType,
-                     entry.source};
+DriveInfo MakeDrive(const MountEntry& entry, const MountChecks& checks) {
+    return DriveInfo{
+        0, DriveTypeOf(entry, checks), entry.mountPoint, entry.fsType, entry.source, entry.id};
 }
 
-std::string ReadWholeFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-DriveTable& Storage() {
-    static DriveTable table = [] {
-        DriveTable read =
-            DriveTable::FromMountInfo(ReadWholeFile("/proc/self/mountinfo"), MountChecks::System());
-        if (read.FindLetter('c') == nullptr) {
-            // Without a readable mount table "/" is still there.
-            std::vector<DriveInfo> drives = read.Drives();
-            drives.insert(drives.begin(), DriveInfo{'c', kFixedDrive, "/", "", ""});
-            return DriveTable(std::move(drives));
-        }
-        return read;
-    }();
-    return table;
-}
-
-} // namespace
-
-MountChecks MountChecks::System() {
-    return MountChecks{DriveTable::SysfsRemovable, [](const std::string& mountPoint) {
-                           struct stat info {};
-                           return ::stat(mountPoint.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-                       }};
-}
-
-DriveTable::DriveTable(std::vector<DriveInfo> drives) : drives_(std::move(drives)) {}
-
-DriveTable DriveTable::FromMountInfo(std::string_view text, const MountChecks& checks) {
+// The drives of a mount table, still without letters: "/" first when it is
+// there, then the others in the byte order of their mount points.
+std::vector<DriveInfo> MountedDrives(std::string_view text, const MountChecks& checks) {
     std::vector<MountEntry> parsed;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
@@ -183,32 +152,112 @@ DriveTable DriveTable::FromMountInfo(std::string_view text, const MountChecks& c
             candidates.push_back(std::move(entry));
         }
     }
-
-    std::optional<DriveInfo> root;
-    std::vector<const MountEntry*> others;
-    for (const MountEntry* entry : WithoutRepeats(candidates)) {
-        if (entry->mountPoint == "/") {
-            root = MakeDrive(*entry, 'c', checks);
-        } else {
-            others.push_back(entry);
-        }
-    }
-    std::sort(others.begin(), others.end(), [](const MountEntry* a, const MountEntry* b) {
+    std::vector<const MountEntry*> kept = WithoutRepeats(candidates);
+    // "/" is the least path of all.
+    std::sort(kept.begin(), kept.end(), [](const MountEntry* a, const MountEntry* b) {
         return a->mountPoint < b->mountPoint;
     });
-
     std::vector<DriveInfo> drives;
-    if (root) {
-        drives.push_back(*root);
+    for (const MountEntry* entry : kept) {
+        drives.push_back(MakeDrive(*entry, checks));
     }
-    char letter = 'd';
-    for (const MountEntry* entry : others) {
-        if (letter > 'z') {
-            break;
+    return drives;
+}
+
+// Gives each drive without a letter the first one free from d on, in their
+// order; those left over when z is taken are dropped. Sorted by letter.
+std::vector<DriveInfo> WithFreeLetters(std::vector<DriveInfo> drives) {
+    std::array<bool, 26> taken{};
+    for (const DriveInfo& drive : drives) {
+        if (drive.letter != 0) {
+            taken[static_cast<std::size_t>(drive.letter - 'a')] = true;
         }
-        drives.push_back(MakeDrive(*entry, letter++, checks));
     }
+    std::size_t next = 'd' - 'a';
+    std::vector<DriveInfo> lettered;
+    for (DriveInfo& drive : drives) {
+        if (drive.letter == 0) {
+            while (next < taken.size() && taken[next]) {
+                ++next;
+            }
+            if (next == taken.size()) {
+                continue;
+            }
+            taken[next] = true;
+            drive.letter = static_cast<char>('a' + next);
+        }
+        lettered.push_back(std::move(drive));
+    }
+    std::sort(lettered.begin(), lettered.end(),
+              [](const DriveInfo& a, const DriveInfo& b) { return a.letter < b.letter; });
+    return lettered;
+}
+
+// Without a readable mount table "/" is still there, as c.
+DriveTable WithRootOnC(DriveTable table) {
+    if (table.FindLetter('c') != nullptr) {
+        return table;
+    }
+    std::vector<DriveInfo> drives = table.Drives();
+    drives.push_back(DriveInfo{'c', kFixedDrive, "/", "", ""});
+    std::sort(drives.begin(), drives.end(),
+              [](const DriveInfo& a, const DriveInfo& b) { return a.letter < b.letter; });
     return DriveTable(std::move(drives));
+}
+
+bool SameDrives(const DriveTable& a, const DriveTable& b) {
+    return std::equal(a.Drives().begin(), a.Drives().end(), b.Drives().begin(), b.Drives().end(),
+                      [](const DriveInfo& x, const DriveInfo& y) {
+                          return x.letter == y.letter && SameDrive(x, y);
+                      });
+}
+
+std::string ReadWholeFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+DriveTable& Storage() {
+    static DriveTable table = WithRootOnC(
+        DriveTable::FromMountInfo(ReadWholeFile("/proc/self/mountinfo"), MountChecks::System()));
+    return table;
+}
+
+} // namespace
+
+MountChecks MountChecks::System() {
+    return MountChecks{DriveTable::SysfsRemovable, [](const std::string& mountPoint) {
+                           struct stat info {};
+                           return ::stat(mountPoint.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+                       }};
+}
+
+DriveTable::DriveTable(std::vector<DriveInfo> drives) : drives_(std::move(drives)) {}
+
+DriveTable DriveTable::FromMountInfo(std::string_view text, const MountChecks& checks) {
+    std::vector<DriveInfo> drives = MountedDrives(text, checks);
+    if (!drives.empty() && drives.front().mountPoint == "/") {
+        drives.front().letter = 'c';
+    }
+    return DriveTable(WithFreeLetters(std::move(drives)));
+}
+
+DriveTable DriveTable::Renewed(std::string_view text, const MountChecks& checks) const {
+    std::vector<DriveInfo> drives = MountedDrives(text, checks);
+    for (DriveInfo& drive : drives) {
+        if (drive.mountPoint == "/") {
+            drive.letter = 'c';
+            continue;
+        }
+        const auto before = std::find_if(drives_.begin(), drives_.end(),
+                                         [&](const DriveInfo& d) { return SameDrive(d, drive); });
+        if (before != drives_.end()) {
+            drive.letter = before->letter;
+        }
+    }
+    return DriveTable(WithFreeLetters(std::move(drives)));
 }
 
 const DriveInfo* DriveTable::FindLetter(char letter) const {
@@ -229,6 +278,19 @@ const DriveTable& DriveTable::Current() {
 
 void DriveTable::SetCurrent(DriveTable table) {
     Storage() = std::move(table);
+}
+
+bool DriveTable::RenewCurrent() {
+    DriveTable renewed = WithRootOnC(
+        Storage().Renewed(ReadWholeFile("/proc/self/mountinfo"), MountChecks::System()));
+    const bool changed = !SameDrives(renewed, Storage());
+    Storage() = std::move(renewed);
+    return changed;
+}
+
+bool SameDrive(const DriveInfo& a, const DriveInfo& b) {
+    return a.mountPoint == b.mountPoint && a.mountId == b.mountId && a.fsType == b.fsType &&
+           a.source == b.source;
 }
 
 bool DriveTable::SysfsRemovable(std::string_view device) {

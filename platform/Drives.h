@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,13 @@ struct DriveInfo {
     std::string mountPoint;
     std::string fsType;
     std::string source;
+    // The mount's number in the mount table; 0 for a drive made up by hand.
+    std::uint64_t mountId = 0;
 };
+
+// Whether two entries name the same mount: a file system mounted again on the
+// same place is another drive.
+bool SameDrive(const DriveInfo& a, const DriveInfo& b);
 
 // What the mount table alone cannot tell; asked once per candidate mount.
 struct MountChecks {
@@ -45,6 +52,14 @@ public:
     static DriveTable FromMountInfo(std::string_view text,
                                     const MountChecks& checks = {SysfsRemovable, nullptr});
 
+    // The table after the mount table changed to `text`: a drive of this
+    // table that is still mounted keeps its letter, each drive mounted since
+    // takes the first free letter from d on (in the byte order of their mount
+    // points), and a drive that is gone frees its letter.
+    DriveTable Renewed(std::string_view text,
+                       const MountChecks& checks = {SysfsRemovable, nullptr}) const;
+
+    // In the order of their letters.
     const std::vector<DriveInfo>& Drives() const { return drives_; }
     // Lower or upper case; nullptr when the letter is no drive.
     const DriveInfo* FindLetter(char letter) const;
@@ -53,6 +68,9 @@ public:
     static const DriveTable& Current();
     // Replaces the table the program uses (tests point drives at temporary folders).
     static void SetCurrent(DriveTable table);
+    // Reads /proc/self/mountinfo again and renews the table the program uses
+    // from it; true when a drive came or went.
+    static bool RenewCurrent();
 
     static bool SysfsRemovable(std::string_view device);
 

@@ -129,6 +129,72 @@ TEST_F(ReadFixture, ClickReadsTheDriveBehindTheReadingDialog) {
     EXPECT_EQ(Main.windowTitle(), "Rootline - e:\\");
 }
 
+std::vector<char> Letters(const TDiskspanMain& main) {
+    std::vector<char> letters;
+    for (const TDriveButton* button : main.DriveButtons())
+        letters.push_back(button->DriveLetter());
+    return letters;
+}
+
+TEST_F(ReadFixture, DrivesComeAndGoWhileTheProgramRuns) {
+    Main.ReadFolder(QString::fromStdString(Scratch / "e/one"));
+    ShownProgram::Settle();
+    const TDriveButton* d = &Program.Button('d');
+    const QPoint eAt = Program.Button('e').pos();
+    Scratch.MakeDirectory("g/sub");
+    Scratch.WriteFile("g/sub/file", std::string(700, 'g'));
+
+    // e is unmounted, g mounted.
+    DriveTable::SetCurrent(
+        DriveTable({FixedDrive('c', "/"), FixedDrive('d', Scratch / "d"),
+                    FixedDrive('f', Scratch / "gone"), FixedDrive('g', Scratch / "g")}));
+    Main.UpdateDriveBar();
+    ShownProgram::Settle();
+
+    EXPECT_EQ(Letters(Main), (std::vector<char>{'c', 'd', 'f', 'g'}));
+    EXPECT_EQ(&Program.Button('d'), d) << "a drive that stays keeps its button";
+    EXPECT_EQ(Program.Button('f').pos(), eAt) << "no gap where e was";
+    EXPECT_EQ(Program.Button('g').toolTip().toStdString(), Scratch / "g");
+    EXPECT_EQ(Main.DriveBarRange(), Program.Button('g').geometry().right() + 1);
+    // The tree read from e stays, and the status bar says where it came from.
+    ASSERT_NE(TopNode(), nullptr);
+    EXPECT_EQ(TopNode()->Name(), "one");
+    EXPECT_EQ(Main.StatBar->text(), "e: the drive is gone");
+    EXPECT_TRUE(MarkedDrives().empty());
+    Main.Rootline1->SetRow(0);
+    Main.UpdateFolderCommands();
+    EXPECT_FALSE(Main.ReadAgain1->isEnabled());
+    EXPECT_FALSE(Main.ReadFolderAgain1->isEnabled());
+    EXPECT_FALSE(Main.OpenInFileManager1->isEnabled());
+    EXPECT_TRUE(Main.CopyPath1->isEnabled());
+
+    // A folder on the new drive is read as g's.
+    Main.ReadFolder(QString::fromStdString(Scratch / "g/sub"));
+    ShownProgram::Settle();
+    EXPECT_EQ(Main.windowTitle(), "Rootline - g:\\sub");
+    EXPECT_EQ(Main.StatBar->text().toStdString(), StatusOf('g'));
+    EXPECT_EQ(MarkedDrives(), std::vector<char>{'g'});
+    EXPECT_TRUE(Main.ReadAgain1->isEnabled());
+    EXPECT_TRUE(Program.Messages.empty());
+}
+
+TEST_F(ReadFixture, TheDriveBarFollowsADriveThatWentDuringTheReadOnceItEnds) {
+    std::vector<char> during;
+    DuringTheRead([&] {
+        DriveTable::SetCurrent(DriveTable({FixedDrive('c', "/"), FixedDrive('d', Scratch / "d")}));
+        Main.UpdateDriveBar();
+        during = Letters(Main);
+    });
+    ShownProgram::Click(Program.Button('e'));
+    ShownProgram::Settle();
+
+    EXPECT_EQ(during, (std::vector<char>{'c', 'd', 'e', 'f'}));
+    EXPECT_EQ(Letters(Main), (std::vector<char>{'c', 'd'}));
+    ASSERT_NE(TopNode(), nullptr);
+    EXPECT_EQ(TopNode()->TotalSize[smFileSize], 5000);
+    EXPECT_EQ(Main.StatBar->text(), "e: the drive is gone");
+}
+
 TEST_F(ReadFixture, DriveThatDoesNotAnswerChangesNothing) {
     ShownProgram::Click(Program.Button('d'));
     const QString status = Main.StatBar->text(), caption = Main.windowTitle();

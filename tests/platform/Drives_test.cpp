@@ -145,6 +145,67 @@ TEST(DriveTable, AtMostTwentyFourDrives) {
     EXPECT_EQ(table.Drives().back().mountPoint, "/mnt/d32");
 }
 
+// A mount table line of a file system of its own, numbered `id`.
+std::string Mount(int id, const std::string& mountPoint) {
+    const std::string n = std::to_string(id);
+    return n + " 1 0:" + n + " / " + mountPoint + " rw - ext4 /dev/sd" + n + " rw\n";
+}
+
+TEST(DriveTable, RenewedKeepsTheLettersOfWhatStaysMounted) {
+    const std::string root = Mount(1, "/"), home = Mount(2, "/home"), b = Mount(3, "/mnt/b");
+    struct Step {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<char, std::string>> expected;
+    };
+    const Step steps[] = {
+        {"at start", root + home + b, {{'c', "/"}, {'d', "/home"}, {'e', "/mnt/b"}}},
+        {"a drive mounted later takes the next free letter, whatever its name's order",
+         root + home + Mount(4, "/media/a") + b,
+         {{'c', "/"}, {'d', "/home"}, {'e', "/mnt/b"}, {'f', "/media/a"}}},
+        {"a drive that is gone loses its letter; the others keep theirs",
+         root + Mount(4, "/media/a") + b,
+         {{'c', "/"}, {'e', "/mnt/b"}, {'f', "/media/a"}}},
+        {"new drives fill the free letters in the byte order of their mount points",
+         root + Mount(5, "/srv/x") + Mount(4, "/media/a") + b + Mount(6, "/aaa"),
+         {{'c', "/"}, {'d', "/aaa"}, {'e', "/mnt/b"}, {'f', "/media/a"}, {'g', "/srv/x"}}},
+        {"a file system mounted over a drive is another drive",
+         root + Mount(5, "/srv/x") + Mount(4, "/media/a") + b + Mount(6, "/aaa") + Mount(7, "/aaa"),
+         {{'c', "/"}, {'d', "/aaa"}, {'e', "/mnt/b"}, {'f', "/media/a"}, {'g', "/srv/x"}}},
+    };
+    DriveTable table;
+    std::uint64_t aaa = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        table = table.Renewed(step.text, FixtureChecks());
+        std::vector<std::pair<char, std::string>> letters;
+        for (const DriveInfo& drive : table.Drives())
+            letters.emplace_back(drive.letter, drive.mountPoint);
+        EXPECT_EQ(letters, step.expected);
+        if (const DriveInfo* d = table.FindLetter('d'); d && d->mountPoint == "/aaa") {
+            EXPECT_NE(d->mountId, aaa) << "each mount of /aaa is a drive of its own";
+            aaa = d->mountId;
+        }
+    }
+}
+
+TEST(DriveTable, ADriveLeftOverFromFullLettersTakesTheFirstLetterThatFrees) {
+    std::string text = Mount(1, "/");
+    for (int i = 10; i < 33; ++i)
+        text += Mount(i, "/mnt/d" + std::to_string(i));
+    const DriveTable full = DriveTable().Renewed(text, FixtureChecks());
+    ASSERT_EQ(full.Drives().size(), 24u);
+    // d10 to d32 hold d to z.
+    const DriveTable crowded = full.Renewed(text + Mount(40, "/mnt/later"), FixtureChecks());
+    EXPECT_EQ(crowded.Drives().size(), 24u);
+    std::string fewer = text + Mount(40, "/mnt/later");
+    fewer.erase(fewer.find(Mount(12, "/mnt/d12")), Mount(12, "/mnt/d12").size());
+    const DriveTable renewed = crowded.Renewed(fewer, FixtureChecks());
+    ASSERT_NE(renewed.FindLetter('f'), nullptr);
+    EXPECT_EQ(renewed.FindLetter('f')->mountPoint, "/mnt/later");
+    EXPECT_EQ(renewed.FindLetter('z')->mountPoint, "/mnt/d32");
+}
+
 TEST(DriveTable, BrokenLinesNeverCrash) {
     // Every cut of every line of a real table, and some noise.
     std::string text = ReadMountTable("desktop.txt");
