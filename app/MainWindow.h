@@ -7,6 +7,7 @@
 #include "tree/view/Rootline.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -138,6 +139,9 @@ public:
     // the reading dialog (NcduOpen.cpp); true when the file is one.
     static bool IsNcduExport(const QString& fileName);
     void OpenNcduExport(const QString& fileName);
+    // Several exports, each a part of one tree, joined as rootline-scan
+    // --merge joins them; parts that overlap raise EMergeError.
+    void OpenNcduExports(const QStringList& fileNames);
 
     // The Folder menu (FolderMenu.cpp): built in one place, and its items
     // enabled where they apply to the selected row.

@@ -58,8 +58,9 @@ struct TCancelled {};
 
 class TExportParser {
 public:
-    TExportParser(TStream& input, const std::function<bool(const TReadProgress&)>& keepGoing)
-        : input_(input), keepGoing_(keepGoing) {
+    TExportParser(TStream& input, const std::function<bool(const TReadProgress&)>& keepGoing,
+                  TExportLinks& links)
+        : input_(input), keepGoing_(keepGoing), links_(links) {
         buffer_.resize(kChunk);
     }
 
@@ -544,7 +545,7 @@ private:
             // gdu marks only the names after a link's first, which it left
             // unmarked and counted.
             if (writtenByGdu_ ||
-                !linkedFilesSeen_.insert({info.Device.value_or(frame.Device), *info.Inode}).second)
+                !links_.FirstSight(info.Device.value_or(frame.Device), *info.Inode))
                 allocated = 0;
         }
         TExportFolder& folder = result_.Folders[frame.Folder];
@@ -568,12 +569,23 @@ private:
     std::string scratch_;
     bool writtenByGdu_ = false;
     std::vector<TFrame> frames_;
-    std::unordered_set<TFileIdentity, TFileIdentityHash> linkedFilesSeen_;
+    TExportLinks& links_;
     TReadProgress progress_;
     TNcduExport result_;
 };
 
 } // namespace
+
+struct TExportLinks::TSet {
+    std::unordered_set<TFileIdentity, TFileIdentityHash> Seen;
+};
+
+TExportLinks::TExportLinks() : set_(std::make_unique<TSet>()) {}
+TExportLinks::~TExportLinks() = default;
+
+bool TExportLinks::FirstSight(std::uint64_t device, std::uint64_t inode) {
+    return set_->Seen.insert({device, inode}).second;
+}
 
 ENcduExportError::ENcduExportError(std::int64_t offset, std::int64_t line,
                                    const std::string& problem)
@@ -601,8 +613,10 @@ bool LooksLikeNcduExport(std::string_view start) {
 }
 
 std::optional<TNcduExport>
-ReadNcduExport(TStream& input, const std::function<bool(const TReadProgress&)>& keepGoing) {
-    TExportParser parser(input, keepGoing);
+ReadNcduExport(TStream& input, const std::function<bool(const TReadProgress&)>& keepGoing,
+               TExportLinks* links) {
+    TExportLinks own;
+    TExportParser parser(input, keepGoing, links != nullptr ? *links : own);
     try {
         return parser.Parse();
     } catch (const TCancelled&) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -59,12 +60,29 @@ public:
 // Whether text that starts so is an export: '[', then the major version 1.
 bool LooksLikeNcduExport(std::string_view start);
 
+// The hard links met so far, by device and inode. Exports read as parts of
+// one tree share one, so that a link is counted once across them.
+class TExportLinks {
+public:
+    TExportLinks();
+    ~TExportLinks();
+    TExportLinks(const TExportLinks&) = delete;
+    TExportLinks& operator=(const TExportLinks&) = delete;
+    // True the first time a link is met.
+    bool FirstSight(std::uint64_t device, std::uint64_t inode);
+
+private:
+    struct TSet;
+    std::unique_ptr<TSet> set_;
+};
+
 // Reads a whole export from `input`. `keepGoing` is called every few hundred
 // kilobytes with the counts so far; when it returns false the reading stops
 // and the result is empty. Raises ENcduExportError for anything the format
 // does not allow, and passes the stream's own errors through.
 std::optional<TNcduExport>
-ReadNcduExport(TStream& input, const std::function<bool(const TReadProgress&)>& keepGoing);
+ReadNcduExport(TStream& input, const std::function<bool(const TReadProgress&)>& keepGoing,
+               TExportLinks* links = nullptr);
 
 // Adds the folders after the first below `top`, each folder's subfolders in
 // name order as a read gives them, and gives every node its sizes. The

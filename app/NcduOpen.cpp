@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/NcduExport.h"
+#include "app/NcduMerge.h"
 #include "dialogs/ReadingDialog.h"
 #include "platform/EInOutError.h"
 #include "platform/InputFile.h"
@@ -68,40 +69,60 @@ bool TDiskspanMain::IsNcduExport(const QString& fileName) {
 }
 
 void TDiskspanMain::OpenNcduExport(const QString& fileName) {
-    if (ReadInProgress)
+    OpenNcduExports({fileName});
+}
+
+void TDiskspanMain::OpenNcduExports(const QStringList& fileNames) {
+    if (ReadInProgress || fileNames.isEmpty())
         return;
-    TInputFile file = OpenExportFile(fileName);
-    std::optional<TNcduExport> exported;
+    std::vector<TMergePart> parts;
+    std::vector<TNcduExport> exports;
+    TExportLinks links;
     bool cancelled = false;
     {
         const TCancelTaken cancelTaken(BuildingDlg, [&cancelled] { cancelled = true; });
-        try {
-            ReadBehindDialog([&] {
-                exported = ReadNcduExport(file, [&](const TReadProgress& progress) {
-                    if (Rootline1->OnReadProgress)
-                        Rootline1->OnReadProgress(progress);
-                    RunMessagePump();
-                    return !cancelled && !CloseAfterRead;
-                });
-                return std::int16_t(0);
-            });
-        } catch (const ENcduExportError& error) {
-            throw ENcduExportError(QFileInfo(fileName).fileName().toStdString(), error);
-        } catch (const EInOutError& error) {
-            throw EInOutError(error.ErrorCode, "The saved read " + FileNameText(fileName) +
-                                                   " cannot be read: " + error.what() + ".");
-        }
+        ReadBehindDialog([&] {
+            for (const QString& fileName : fileNames) {
+                TInputFile file = OpenExportFile(fileName);
+                std::optional<TNcduExport> exported;
+                try {
+                    exported = ReadNcduExport(
+                        file,
+                        [&](const TReadProgress& progress) {
+                            if (Rootline1->OnReadProgress)
+                                Rootline1->OnReadProgress(progress);
+                            RunMessagePump();
+                            return !cancelled && !CloseAfterRead;
+                        },
+                        &links);
+                } catch (const ENcduExportError& error) {
+                    throw ENcduExportError(QFileInfo(fileName).fileName().toStdString(), error);
+                } catch (const EInOutError& error) {
+                    throw EInOutError(error.ErrorCode, "The saved read " + FileNameText(fileName) +
+                                                           " cannot be read: " + error.what() +
+                                                           ".");
+                }
+                // Cancelled: the shown tree stays, as after a Cancel of a folder's read again.
+                if (!exported)
+                    Abort();
+                parts.push_back({QFileInfo(fileName).fileName().toStdString(), exported->TopPath});
+                exports.push_back(std::move(*exported));
+            }
+            return std::int16_t(0);
+        });
     }
-    // Cancelled: the shown tree stays, as after a Cancel of a folder's read again.
-    if (!exported)
-        Abort();
+    TNcduExport whole = CombineExports(parts, std::move(exports));
 
+    QStringList names;
+    for (const TMergePart& part : parts)
+        names << QString::fromStdString(part.FileName);
+    const QString shownNames = names.join(QStringLiteral(", "));
     ClearDriveBorders();
-    Shown = {TShownRead::SavedFile, {}, exported->TopPath, fileName};
+    Shown = {TShownRead::SavedFile, {}, whole.TopPath, shownNames};
     try {
         TOutlineTree& tree = Rootline1->Tree();
-        Rootline1->DirectoryRead().ShowTree(TopRowName(exported->TopPath), [&](TOutlineNode& top) {
-            AddExportFolders(tree, top, *exported, [&tree](TOutlineNode& node) {
+        Rootline1->DirectoryRead().ShowTree(TopRowName(whole.TopPath), [&](TOutlineNode& top) {
+            AddExportFolders(tree, top, whole, [&tree](TOutlineNode& node) {
                 tree.NoteUnreadable({&node, {}, EIO});
             });
         });
@@ -110,9 +131,11 @@ void TDiskspanMain::OpenNcduExport(const QString& fileName) {
         UpdateFolderCommands();
         throw;
     }
-    exported.reset();
+    whole = {};
     SelectSizeMode(smFileSize);
-    StatBar->setText(QStringLiteral("ncdu export: ") + QFileInfo(fileName).fileName());
+    StatBar->setText((fileNames.size() == 1 ? QStringLiteral("ncdu export: ")
+                                            : QStringLiteral("ncdu exports: ")) +
+                     shownNames);
     StatBar->adjustSize();
     ShowUnreadableCount();
     Rootline1->setFocus();

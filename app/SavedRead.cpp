@@ -48,10 +48,13 @@ void TDiskspanMain::SaveRead1Click() {
 void TDiskspanMain::OpenSavedRead1Click() {
     if (ReadInProgress)
         return;
-    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Open saved read"),
-                                                          QDir::homePath(), kOpenFilter);
-    if (!fileName.isEmpty())
-        OpenSavedRead(fileName);
+    // Several files are ncdu exports of parts of one tree.
+    const QStringList fileNames = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Open saved read"), QDir::homePath(), kOpenFilter);
+    if (fileNames.size() == 1)
+        OpenSavedRead(fileNames.front());
+    else if (!fileNames.isEmpty())
+        OpenNcduExports(fileNames);
 }
 
 // The whole read, also while zoomed in, under the Linux path it was read at.

@@ -6,10 +6,12 @@
 #include "app/EscapedName.h"
 #include "app/NcduExport.h"
 #include "app/NcduExportWriter.h"
+#include "app/NcduMerge.h"
 #include "app/ScanLines.h"
 #include "platform/DirectoryReader.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
+#include "platform/TextFile.h"
 #include "tree/read/ClusterSize.h"
 #include "tree/read/DirectoryRead.h"
 #include "tree/read/DirectoryWalk.h"
@@ -38,6 +40,7 @@ const char* const kUsage =
     "Usage: rootline-scan [--bytes] [--cluster BYTES] [--threads N] [--largest N] PATH\n"
     "       rootline-scan [--threads N] --ncdu PATH\n"
     "       rootline-scan [--bytes] EXPORT\n"
+    "       rootline-scan --merge EXPORT...\n"
     "\n"
     "Reads the directory PATH and everything below it, as Rootline reads a drive,\n"
     "and writes one line per directory in pre-order: one tab per level below\n"
@@ -68,6 +71,11 @@ const char* const kUsage =
     "                   with lstat's length and blocks, hard links with their\n"
     "                   inode and link count, mount points left out as\n"
     "                   excluded, unreadable directories marked\n"
+    "  --merge          join the EXPORTs of parts of one tree (read side by side,\n"
+    "                   one per top-level folder) into one export of the whole:\n"
+    "                   each part at its own top path below the deepest folder\n"
+    "                   all parts share, as its file has it; a part that\n"
+    "                   overlaps another is refused with both names\n"
     "  -h, --help       show this text and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -87,9 +95,9 @@ const char* const kUsage =
     "error with the reason, one line each.\n"
     "\n"
     "Exit status: 0 when the tree was read, 1 when the read failed, an EXPORT was\n"
-    "refused or some directories could not be read (the whole tree, or the\n"
-    "largest files of what was read, is still written), 2 when PATH does not\n"
-    "exist or the arguments are wrong.\n";
+    "refused or overlaps another, or some directories could not be read (the\n"
+    "whole tree, or the largest files of what was read, is still written), 2 when\n"
+    "PATH or an EXPORT does not exist, or the arguments are wrong.\n";
 
 constexpr std::int64_t kMostThreads = 256;
 // No file system has larger units; a larger one would only blow the totals up.
@@ -100,6 +108,9 @@ struct TOptions {
     TAnswer answer = Scan;
     bool bytes = false;
     bool ncdu = false;
+    bool merge = false;
+    // With --merge: the exports after the first, which is `path`.
+    std::vector<std::string> moreExports;
     std::optional<std::int64_t> clusterSize;
     std::optional<std::int64_t> threads;
     std::optional<std::int64_t> largest;
@@ -152,6 +163,8 @@ bool ParseArguments(int argc, char** argv, TOptions& options) {
             options.bytes = true;
         } else if (argument == "--ncdu") {
             options.ncdu = true;
+        } else if (argument == "--merge") {
+            options.merge = true;
         } else if (OptionNamed(argument, "--largest")) {
             std::string value;
             if (!OptionValue(argc, argv, i, "--largest", value)) {
@@ -188,6 +201,8 @@ bool ParseArguments(int argc, char** argv, TOptions& options) {
             return false;
         } else if (options.path.empty()) {
             options.path = argument == "--" && i + 1 < argc ? argv[++i] : argument;
+        } else if (options.merge) {
+            options.moreExports.push_back(argument);
         } else {
             std::fprintf(stderr, "rootline-scan: only one PATH, please\n");
             return false;
@@ -195,6 +210,11 @@ bool ParseArguments(int argc, char** argv, TOptions& options) {
     }
     if (options.path.empty()) {
         std::fprintf(stderr, "%s", kUsage);
+        return false;
+    }
+    if (options.merge && (options.ncdu || options.bytes || options.clusterSize || options.threads ||
+                          options.largest)) {
+        std::fprintf(stderr, "rootline-scan: --merge takes no other option\n");
         return false;
     }
     if (options.ncdu && (options.bytes || options.clusterSize || options.largest)) {
@@ -452,7 +472,43 @@ int RunNcdu(const TOptions& options) {
     return unreadable.empty() ? 0 : 1;
 }
 
+// The exports of parts of one tree written as one export of the whole.
+int RunMerge(const TOptions& options) {
+    std::vector<std::string> files{options.path};
+    files.insert(files.end(), options.moreExports.begin(), options.moreExports.end());
+    std::vector<TMergePart> parts;
+    for (const std::string& file : files) {
+        try {
+            TInputFile input(file);
+            const std::optional<TNcduExport> exported =
+                ReadNcduExport(input, [](const TReadProgress&) { return true; });
+            parts.push_back({file, exported->TopPath});
+        } catch (const ENcduExportError& error) {
+            std::fprintf(stderr, "rootline-scan: %s: %s\n", file.c_str(), error.what());
+            return 1;
+        } catch (const EInOutError& error) {
+            std::fprintf(stderr, "rootline-scan: %s: %s\n", file.c_str(), error.what());
+            return error.ErrorCode == kIoFileNotFound ? 2 : 1;
+        }
+    }
+    try {
+        const bool written = WriteMergedExport(
+            parts,
+            [](const std::string& file) -> std::unique_ptr<TStream> {
+                return std::make_unique<TInputFile>(file);
+            },
+            WriteOut, kRootlineVersion, static_cast<std::int64_t>(std::time(nullptr)));
+        return FlushedOut(written) ? 0 : 1;
+    } catch (const EMergeError& error) {
+        std::fprintf(stderr, "rootline-scan: %s\n", error.what());
+        return 1;
+    }
+}
+
 int Run(const TOptions& options) {
+    if (options.merge) {
+        return RunMerge(options);
+    }
     struct stat info {};
     if (!options.ncdu && ::stat(options.path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
         return RunExport(options);

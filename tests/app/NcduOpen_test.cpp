@@ -1,4 +1,5 @@
 #include "app/NcduExport.h"
+#include "app/NcduMerge.h"
 #include "platform/EInOutError.h"
 #include "platform/ui/Application.h"
 #include "tests/app/FolderFixture.h"
@@ -88,6 +89,30 @@ TEST_F(NcduOpenFixture, ADamagedExportOrACancelLeavesTheShownTree) {
     EXPECT_EQ(Main.windowTitle(), caption);
     EXPECT_EQ(Main.ShownRead().Kind, TShownRead::Folder);
     EXPECT_TRUE(Program.Button('d').Border());
+}
+
+TEST_F(NcduOpenFixture, SeveralExportsOpenAsOneTreeUnlessTheyOverlap) {
+    const std::string www = Gzipped("www.json.gz", R"([1,2,{},[{"name":"/srv/www"},
+{"name":"index","asize":100}]])");
+    const std::string db = Scratch.WriteFile("db.json", R"([1,2,{},[{"name":"/srv/db"},
+{"name":"table","asize":50}]])");
+    const std::string all = Scratch.WriteFile("all.json", R"([1,2,{},[{"name":"/srv"}]])");
+    const QString caption = Main.windowTitle();
+    EXPECT_THROW(Main.OpenNcduExports({QString::fromStdString(www), QString::fromStdString(all)}),
+                 EMergeError);
+    EXPECT_EQ(Main.windowTitle(), caption);
+    EXPECT_EQ(TopNode()->Name(), "d:");
+
+    Main.OpenNcduExports({QString::fromStdString(www), QString::fromStdString(db)});
+    ShownProgram::Settle();
+    const TOutlineNode& top = *TopNode();
+    EXPECT_EQ(top.Name(), "srv");
+    EXPECT_EQ(top.TotalSize[smFileSize], 150);
+    ASSERT_EQ(top.ChildCount(), 2);
+    EXPECT_EQ(top.ChildAt(0)->Name(), "db");
+    EXPECT_EQ(top.ChildAt(1)->TotalSize[smFileSize], 100);
+    EXPECT_EQ(Main.StatBar->text(), "ncdu exports: www.json.gz, db.json");
+    EXPECT_EQ(Main.windowTitle().toStdString(), "Rootline - www.json.gz, db.json: /srv");
 }
 
 } // namespace

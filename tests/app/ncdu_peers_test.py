@@ -8,7 +8,9 @@ namespace (root only):
   folder the sizes of rootline-scan's own read of the tree;
 - rootline-scan --ncdu's export, read back by ncdu (its re-export) and by gdu
   (its non-interactive sizes), gives the same sizes; so do its gzip and zstd
-  forms.
+  forms;
+- the tree read in parts (one per top-level folder, by either tool) and
+  joined by rootline-scan --merge is the same tree to ncdu.
 
 What the two tools really do otherwise, and is allowed here:
 - gdu writes U+FFFD in place of each byte of a name that is not UTF-8, and
@@ -198,6 +200,34 @@ def compare_with_peers(work, drive):
     for packer, suffix in (("gzip", ".gz"), ("zstd", ".zst")):
         run([packer, "-k", "-q", ours])
         compare(f"--ncdu through {packer}", read, opened(ours + suffix, True))
+
+    # The tree read in parts, one per top-level folder it can read, by both
+    # tools, and joined by --merge: ncdu reads the whole, and every folder
+    # below the top is the read's (the top's own files are in no part).
+    parts = []
+    part_names = sorted(path for path in read if path and b"/" not in path and path != b"locked")
+    for i, name in enumerate(part_names):
+        part = os.path.join(exports, f"part{i}.json")
+        if i % 2:
+            run(AS_NOBODY + ["ncdu", "--ignore-config", "-x", "-o", part, os.path.join(top, name)])
+        else:
+            with open(part, "wb") as file:
+                subprocess.run(AS_NOBODY + [SCAN, "--ncdu", os.path.join(top, name)], stdout=file,
+                               stderr=subprocess.DEVNULL)
+        parts.append(part)
+    whole = os.path.join(exports, "whole.json")
+    with open(whole, "wb") as file:
+        file.write(run([SCAN, "--merge"] + parts).stdout)
+    rewhole = os.path.join(exports, "rewhole.json")
+    run(["ncdu", "--ignore-config", "-f", whole, "-o", rewhole])
+    below_top = {path: sizes for path, sizes in read.items()
+                 if path and not (path + b"/").startswith(b"locked/")}
+    merged = opened(rewhole, False)
+    check(merged.pop(b"", None) is not None, "the merged export has no top")
+    compare("--merge of the parts, through ncdu", below_top, merged)
+    result = run([SCAN, "--merge", parts[0], whole], status=(1,))
+    check(b"overlap" in result.stderr and parts[0].encode() in result.stderr,
+          f"overlapping parts: {result.stderr!r}")
 
     # gdu's own sums of the top's subfolders: ours, with a directory's
     # 4096 bytes each and a hard link's length once.
