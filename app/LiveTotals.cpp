@@ -15,6 +15,7 @@ namespace {
 // that a change shows while the user still looks for it.
 constexpr int kGatherMilliseconds = 250;
 constexpr auto kChangeWindow = std::chrono::minutes(1);
+constexpr int kSliceMilliseconds = 20;
 
 std::string Below(const std::string& path, std::string_view name) {
     std::string child = path;
@@ -32,6 +33,7 @@ TLiveTotals::TLiveTotals(TRootline& view, TLinuxPathOf linuxPathOf, TStatus stat
       watch_([this](const std::vector<TFolderWatch::TEvent>& events) { Heard(events); }) {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Apply(); });
+    QObject::connect(&starter_, &QTimer::timeout, [this] { AddPending(); });
 }
 
 void TLiveTotals::Start(std::size_t budget) {
@@ -50,12 +52,13 @@ void TLiveTotals::Start(std::size_t budget) {
     if (TOutlineNode* read = view_.Tree().ReadNode()) {
         WatchFrom(*read);
     }
-    ShowStatus();
 }
 
 void TLiveTotals::Stop(const QString& why) {
     live_ = false;
     timer_.stop();
+    starter_.stop();
+    pending_.clear();
     watch_.Clear();
     dirty_.clear();
     changes_.clear();
@@ -72,7 +75,6 @@ void TLiveTotals::Rewatch(const TOutlineNode& node) {
     }
     watch_.RemoveBelow(linuxPathOf_(node));
     WatchFrom(node);
-    ShowStatus();
 }
 
 void TLiveTotals::WatchFrom(const TOutlineNode& from) {
@@ -113,11 +115,30 @@ void TLiveTotals::WatchFrom(const TOutlineNode& from) {
     }
 
     for (const TOutlineNode* node : order) {
-        if (watch_.Count() >= budget_ ||
-            watch_.Add(linuxPathOf_(*node)) == TFolderWatch::TAddResult::Limit) {
-            ++unwatched_;
+        pending_.push_back(linuxPathOf_(*node));
+    }
+    AddPending();
+}
+
+void TLiveTotals::AddPending() {
+    // A watch costs more than the folder's read: a big tree is watched a
+    // slice at a time, so that the window goes on answering meanwhile.
+    const TClock::time_point end = TClock::now() + std::chrono::milliseconds(kSliceMilliseconds);
+    while (!pending_.empty() && TClock::now() < end) {
+        for (int i = 0; i < 64 && !pending_.empty(); ++i) {
+            if (watch_.Count() >= budget_ ||
+                watch_.Add(pending_.front()) == TFolderWatch::TAddResult::Limit) {
+                ++unwatched_;
+            }
+            pending_.pop_front();
         }
     }
+    if (pending_.empty()) {
+        starter_.stop();
+    } else if (!starter_.isActive()) {
+        starter_.start(0);
+    }
+    ShowStatus();
 }
 
 void TLiveTotals::Heard(const std::vector<TFolderWatch::TEvent>& events) {
@@ -204,7 +225,14 @@ void TLiveTotals::AddSubdirectories(TOutlineNode& node, const std::string& path,
         }
         TOutlineNode* added = view_.AddSubdirectory(node, name);
         const std::string childPath = Below(path, name);
-        if (view_.ReadSubtree(*added, childPath) != 0) {
+        // A new folder is mostly small: starting the read's workers for it
+        // would cost more than reading it.
+        TDirectoryRead& read = view_.DirectoryRead();
+        const int threads = read.ReadThreads();
+        read.SetReadThreads(1);
+        const std::int16_t result = view_.ReadSubtree(*added, childPath);
+        read.SetReadThreads(threads);
+        if (result != 0) {
             view_.RemoveSubtree(*added);
             continue;
         }
@@ -271,6 +299,12 @@ void TLiveTotals::ShowStatus() {
     const TClock::time_point since = TClock::now() - kChangeWindow;
     while (!changes_.empty() && changes_.front() < since) {
         changes_.pop_front();
+    }
+    if (!pending_.empty()) {
+        status_(QStringLiteral("Live soon: %1 of %2 folders watched")
+                    .arg(watch_.Count())
+                    .arg(watch_.Count() + unwatched_ + pending_.size()));
+        return;
     }
     QString text = changes_.size() == 1
                        ? QStringLiteral("Live: 1 change in the last minute")

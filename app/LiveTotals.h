@@ -38,6 +38,8 @@ public:
     void Rewatch(const TOutlineNode& node);
 
     bool Live() const { return live_; }
+    // Still adding the watches of a big tree, a slice at a time.
+    bool Starting() const { return !pending_.empty(); }
     std::size_t Watched() const { return watch_.Count(); }
     // Applies what has been heard so far, at once; for tests.
     void ApplyNow() { Apply(); }
@@ -54,6 +56,7 @@ private:
     // Watches the folders of the subtree, those on screen and above them
     // first, then by level, while the budget lasts.
     void WatchFrom(const TOutlineNode& node);
+    void AddPending();
     TOutlineNode* NodeOf(const std::string& path) const;
     bool InView(const TOutlineNode& node) const;
     void NoteChange();
@@ -64,6 +67,9 @@ private:
     TStatus status_;
     TFolderWatch watch_;
     QTimer timer_;
+    QTimer starter_;
+    // Folders still to be watched, by Linux path.
+    std::deque<std::string> pending_;
     bool live_ = false;
     bool overflow_ = false;
     bool overflowed_ = false;

@@ -109,9 +109,16 @@ TFolderWatch::TAddResult TFolderWatch::Add(const std::string& linuxPath) {
     const auto known = byWatch_.find(wd);
     if (known != byWatch_.end()) {
         byPath_.erase(known->second);
+        byWatch_.erase(known);
     }
-    byWatch_[wd] = linuxPath;
-    byPath_[linuxPath] = wd;
+    // Another folder at this path before: its watch goes.
+    const auto before = byPath_.find(linuxPath);
+    if (before != byPath_.end()) {
+        inotify_rm_watch(fd_, before->second);
+        byWatch_.erase(before->second);
+        byPath_.erase(before);
+    }
+    byWatch_[wd] = byPath_.emplace(linuxPath, wd).first;
     return TAddResult::Added;
 }
 
@@ -125,7 +132,7 @@ void TFolderWatch::RemoveBelow(const std::string& linuxPath) {
 }
 
 void TFolderWatch::Clear() {
-    for (const auto& [wd, path] : byWatch_) {
+    for (const auto& [path, wd] : byPath_) {
         inotify_rm_watch(fd_, wd);
     }
     byWatch_.clear();
@@ -159,7 +166,7 @@ void TFolderWatch::ReadEvents() {
             if (watched == byWatch_.end()) {
                 continue;
             }
-            const std::string path = watched->second;
+            const std::string path = watched->second->first;
             if (event->mask & IN_IGNORED) {
                 Forget(event->wd);
             } else if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {

@@ -60,6 +60,7 @@ private:
     TEvents onEvents_;
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
-    std::unordered_map<int, std::string> byWatch_;
+    // Each path is kept once, in byPath_, whose entries stay where they are.
     std::map<std::string, int> byPath_;
+    std::unordered_map<int, std::map<std::string, int>::iterator> byWatch_;
 };
