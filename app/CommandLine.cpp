@@ -19,7 +19,8 @@ const char* const kRootlineUsage =
     "The colours are kept in Rootline.ini beside the program when that folder is\n"
     "writable, else in ~/.config/rootline/ ($XDG_CONFIG_HOME/rootline/).\n"
     "\n"
-    "Exit status: 0 when the window was closed, 2 when the arguments are wrong.\n";
+    "Exit status: 0 when the window was closed, 1 when fewer files may be open at\n"
+    "once than the window needs (ulimit -n), 2 when the arguments are wrong.\n";
 
 TCommandLineRequest ParseCommandLine(int argc, const char* const* argv) {
     TCommandLineRequest request;

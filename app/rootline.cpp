@@ -7,6 +7,7 @@
 #include "app/ProgramWindows.h"
 #include "platform/HelpViewer.h"
 #include "platform/MountTableWatch.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/ui/Application.h"
 
 #include <cstdio>
@@ -26,6 +27,16 @@ int main(int argc, char** argv) {
         return 2;
     case TCommandLineRequest::Run:
         break;
+    }
+
+    // Short of descriptors, Qt and GLib would end the program in the middle
+    // of something, or the window would hang waiting for the X server.
+    if (OpenFileLimit() < kWindowLeastDescriptors) {
+        std::fprintf(stderr,
+                     "rootline: the window needs %zu files open at once, and only %zu are "
+                     "allowed (ulimit -n)\n",
+                     kWindowLeastDescriptors, OpenFileLimit());
+        return 1;
     }
 
     // Qt sees only the program's name: the arguments are all ours, and a

@@ -48,6 +48,11 @@ std::size_t FreeFileDescriptors() {
     return open < limit ? limit - open : 0;
 }
 
+std::size_t ReadDescriptorBudget(std::size_t reserve) {
+    const std::size_t free = FreeFileDescriptors();
+    return 1 + (free > reserve ? (free - reserve) / 2 : 0);
+}
+
 void ReserveFileDescriptors(std::size_t count) {
     const std::size_t limit = OpenFileLimit();
     if (limit == 0) {

@@ -2,6 +2,7 @@
 
 #include "app/SizeText.h"
 #include "platform/EInOutError.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/Paths.h"
 #include "tree/read/ClusterSize.h"
 #include "tree/read/DirectoryWalk.h"
@@ -49,10 +50,17 @@ std::unique_ptr<TListingSource> TDirectoryRead::DiskWalk(TDirectoryReader top) {
     }
     // While the next listing is still being read, the window goes on
     // answering and a cancel reaches the workers at once.
-    return std::make_unique<TParallelWalk>(std::move(top), readThreads_, [this] {
-        host_->PumpMessages(progress_);
-        return !cancelRead_;
-    });
+    TReadAheadLimits limits;
+    if (descriptorReserve_ > 0) {
+        limits.Descriptors = ReadDescriptorBudget(descriptorReserve_);
+    }
+    return std::make_unique<TParallelWalk>(
+        std::move(top), readThreads_,
+        [this] {
+            host_->PumpMessages(progress_);
+            return !cancelRead_;
+        },
+        limits);
 }
 
 std::int16_t TDirectoryRead::ReadDirectories(const std::string& programPath, TReadPlace place) {

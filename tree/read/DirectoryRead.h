@@ -94,6 +94,9 @@ public:
     // one at a time on the calling thread.
     void SetReadThreads(int threads) { readThreads_ = threads < 1 ? 1 : threads; }
     int ReadThreads() const { return readThreads_; }
+    // Descriptors each read leaves free for the rest of the process; 0 leaves
+    // half of the free ones.
+    void SetDescriptorReserve(std::size_t count) { descriptorReserve_ = count; }
 
     // Asks a running read to stop at its next directory.
     void CancelRead() { cancelRead_ = true; }
@@ -144,6 +147,7 @@ private:
     // For the next read, when its unit is still to be measured.
     std::function<std::int64_t()> measureClusterSize_;
     int readThreads_;
+    std::size_t descriptorReserve_ = 0;
     TReadProgress progress_;
     // Of the last read of a program path: the path above its top node.
     std::string pathAboveTop_;

@@ -2,6 +2,7 @@
 // rows and the column width, glyphs, the end of loading and the read.
 #include "tree/view/Rootline.h"
 
+#include "platform/OpenFileLimit.h"
 #include "platform/ui/Application.h"
 #include "tree/view/RootlineLayout.h"
 
@@ -44,6 +45,9 @@ TRootline::TRootline(QWidget* owner) : TCustGrid(owner) {
     Tree_ = std::make_unique<TOutlineTree>(this);
     Strings_ = std::make_unique<TOutlineStrings>(*Tree_, this);
     Read_ = std::make_unique<TDirectoryRead>(*Tree_, this);
+    // The window's own threads and its X connection need descriptors while
+    // the read runs.
+    Read_->SetDescriptorReserve(kWindowDescriptorReserve);
     SetGridOptions(0);
     Options_ = ooDrawFocusRect;
     Tree_->ItemSeparator = std::string(1, '\\');
