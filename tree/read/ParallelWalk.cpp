@@ -4,6 +4,7 @@
 #include "platform/OpenFileLimit.h"
 #include "platform/ThreadTimes.h"
 #include "tree/NameOrder.h"
+#include "tree/read/StatGate.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +27,9 @@ constexpr int kSparesPerWorker = 3;
 // as waiting on the disk, and the one below which it no longer does.
 constexpr unsigned kColdAbove = 384;
 constexpr unsigned kWarmBelow = 128;
+// Threads that stat at once while the read waits on the disk: where the
+// kernel's processor time per new entry starts to rise with more of them.
+constexpr std::ptrdiff_t kMostStatting = 8;
 // Directories a worker takes at once.
 constexpr std::size_t kBatch = 8;
 // Entries a worker stats at a time in a directory it shares with the others:
@@ -150,6 +154,8 @@ struct TParallelWalk::TShared {
     };
 
     std::mutex Mutex;
+    // Closed while the read is cold: the entries are new to the kernel then.
+    TStatGate Gate{kMostStatting};
     std::condition_variable WorkReady;
     std::condition_variable BatchesDone;
     std::condition_variable ListingReady;
@@ -521,10 +527,11 @@ void TParallelWalk::TShared::ReadEntries(const TDirectoryReader& directory,
         // tells. A thread spinning on a lock or waiting its turn on a busy
         // machine takes long as well, but was not waiting for the disk.
         if (first && batches.size() <= 1) {
-            NoteListing(BlockedSince(start, before) > Limits.SlowListing);
+            NoteListing(BlockedSince(start, before) >= Limits.SlowListing);
         }
         first = false;
         if (shared.Batches.empty() && batches.size() <= 1) {
+            const TStatGate::THold hold(Gate, Cold.load(std::memory_order_relaxed));
             for (const TEntryBatch& batch : batches) {
                 directory.StatEntries(batch, listing, &Stop);
             }
@@ -603,6 +610,7 @@ void TParallelWalk::TShared::StatBatch(const TClaim& claim) {
             }
         }
     } done{*this, *claim.Listing};
+    const TStatGate::THold hold(Gate, Cold.load(std::memory_order_relaxed));
     claim.Listing->Directory->StatEntries(*claim.Entries, *claim.Result, &Stop);
     *claim.Entries = TEntryBatch{};
 }

@@ -23,9 +23,9 @@ struct TReadAheadLimits {
     // Descriptors the walk holds at once, the top among them; 0 means half of
     // those the process has free when the walk starts.
     std::size_t Descriptors = 0;
-    // A directory whose first part keeps the thread blocked longer than this
-    // while it is listed was read from the disk; while most are, spare
-    // workers join in.
+    // A directory whose first part keeps the thread blocked this long or
+    // longer while it is listed was read from the disk; while most are,
+    // spare workers join in, and few threads stat at once.
     std::chrono::microseconds SlowListing{50};
 };
 
@@ -49,6 +49,7 @@ int DefaultReadThreads();
 // many reads at once far faster than one at a time: beside the `threads`
 // workers the walk keeps three times as many spare ones, which take
 // directories only while most listings come from the disk (SlowListing).
+// Then few threads stat at once (TStatGate): the others list ahead.
 //
 // Workers that cannot be started are done without: the walk goes on with
 // those it got, or as TDirectoryWalk on the caller's thread when it got none.

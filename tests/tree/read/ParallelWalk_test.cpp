@@ -151,6 +151,8 @@ const TLimitsCase kLimitsCases[] = {
     {"few descriptors, many threads", 16, {4096, 16u << 20, 0, 7}},
     // Every listing counts as read from the disk: the spare workers join in.
     {"spare workers", 2, {4096, 16u << 20, 0, 0, std::chrono::microseconds(0)}},
+    // More threads than may stat at once: most wait with a directory listed.
+    {"spare workers, many threads", 16, {4096, 16u << 20, 0, 0, std::chrono::microseconds(0)}},
     {"spare workers, everything tight", 2, {3, 64, 1, 7, std::chrono::microseconds(0)}},
 };
 
