@@ -46,7 +46,10 @@ install(CODE "
     set(ROOTLINE_EXEC \"\${bindir}/rootline\")
     set(entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/rootline.desktop\")
     message(STATUS \"Installing: \${entry}\")
-    configure_file(\"${PROJECT_SOURCE_DIR}/resources/rootline.desktop.in\" \"\${entry}\" @ONLY)
+    # configure_file would keep the source's mode, which a checkout may make
+    # group-writable.
+    configure_file(\"${PROJECT_SOURCE_DIR}/resources/rootline.desktop.in\" \"\${entry}\" @ONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 ")
 
 # The program's icon at the desktop's usual sizes, from its own pictures.

@@ -10,10 +10,13 @@ file(MAKE_DIRECTORY "${doc}")
 string(TIMESTAMP ROOTLINE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(ROOTLINE_VERSION "${CPACK_PACKAGE_VERSION}")
 set(ROOTLINE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-configure_file("${CPACK_ROOTLINE_DEBIAN_DIR}/changelog.in" "${doc}/changelog" @ONLY)
+# Each file gets its mode here: configure_file would keep the source's, which
+# a checkout may make group-writable.
+set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+configure_file("${CPACK_ROOTLINE_DEBIAN_DIR}/changelog.in" "${doc}/changelog" @ONLY ${mode})
 # Debian wants it compressed at the highest level and without a time stamp.
 execute_process(COMMAND gzip -9nf "${doc}/changelog" COMMAND_ERROR_IS_FATAL ANY)
 
 file(MAKE_DIRECTORY "${root}/share/lintian/overrides")
 configure_file("${CPACK_ROOTLINE_DEBIAN_DIR}/lintian-overrides"
-    "${root}/share/lintian/overrides/rootline" COPYONLY)
+    "${root}/share/lintian/overrides/rootline" COPYONLY ${mode})

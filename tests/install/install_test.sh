@@ -8,8 +8,15 @@ set -euo pipefail
 
 build="${ROOTLINE_BINARY_DIR:?}"
 work="$(mktemp -d)"
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 prefix="$work/prefix"
+
+# A checkout made with umask 002 has group-writable files; the installed ones
+# must not follow them. Git keeps no such bit, so giving it and taking it
+# back afterwards leaves the checkout as it was.
+find "$ROOTLINE_SOURCE_DIR/resources" "$ROOTLINE_SOURCE_DIR/cmake" "$ROOTLINE_SOURCE_DIR/app" \
+    -type f ! -perm -g+w >"$work/made-writable"
+trap 'xargs -r -d "\n" chmod g-w <"$work/made-writable"; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+xargs -r -d '\n' chmod g+w <"$work/made-writable"
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
@@ -17,6 +24,13 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
+
+# Programs 755, everything else 644, whatever the sources' modes.
+(cd "$prefix" && find . -type f -printf '%m %P\n' | sort -k 2) >"$work/modes"
+awk '($2 ~ /^bin\//) != ($1 == "755") || ($2 !~ /^bin\// && $1 != "644")' "$work/modes" >"$work/wrong-modes"
+if [ -s "$work/wrong-modes" ]; then
+    fail "installed files with other modes: $(cat "$work/wrong-modes")"
+fi
 
 # Exactly these files, so that nothing of the tests or the build tools slips in.
 expected="$work/expected"
