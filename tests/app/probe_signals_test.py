@@ -64,7 +64,7 @@ def run(drive):
 
 def main():
     if "--inside" in sys.argv:
-        drive = tempfile.mkdtemp(prefix="rootline-probe-")
+        drive = sys.argv[sys.argv.index("--inside") + 1]
         subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", drive], check=True)
         sys.exit(run(drive))
     if os.geteuid() != 0:
@@ -74,8 +74,14 @@ def main():
                       capture_output=True).returncode != 0:
         print("skipped: mount namespaces are not allowed here")
         sys.exit(SKIP)
-    result = subprocess.run(["unshare", "-m", "--propagation", "private",
-                             sys.executable, HERE, "--inside"])
+    # The mount point is made and removed out here: the tmpfs on it ends with
+    # the namespace, and the folder is left empty.
+    drive = tempfile.mkdtemp(prefix="rootline-probe-")
+    try:
+        result = subprocess.run(["unshare", "-m", "--propagation", "private",
+                                 sys.executable, HERE, "--inside", drive])
+    finally:
+        os.rmdir(drive)
     sys.exit(result.returncode)
 
 
