@@ -3,7 +3,7 @@
 #   bin/rootline, bin/rootline-scan
 #   share/rootline/help/            the help pages (found from bin/ as ../share/rootline/help)
 #   share/applications/rootline.desktop
-#   share/icons/hicolor/NxN/apps/rootline.png
+#   share/icons/hicolor/NxN/apps/rootline.png, share/icons/hicolor/scalable/apps/rootline.svg
 #   share/man/man1/rootline.1.gz, share/man/man1/rootline-scan.1.gz
 #   share/doc/rootline/copyright
 # and only in the package:
@@ -52,24 +52,32 @@ install(CODE "
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 ")
 
-# The program's icon at the desktop's usual sizes, from its own pictures.
+# The program's icon at the sizes desktops ask for, from its own pictures:
+# 16, 22, 24, 32 and 64 drawn at their size, the others each pixel doubled
+# (or, for 256, made four pixels wide), and the scalable one made from the 64
+# by scripts/icon-svg.py.
 set(icon_dir ${PROJECT_BINARY_DIR}/icons)
 set(icon_outputs)
-foreach(entry "32:RootlineIcon32" "64:RootlineIcon64" "128:RootlineIcon64@2x")
+foreach(entry "16:RootlineIcon16:1" "22:RootlineIcon22:1" "24:RootlineIcon24:1"
+        "32:RootlineIcon32:1" "48:RootlineIcon24@2x:1" "64:RootlineIcon64:1"
+        "128:RootlineIcon64@2x:1" "256:RootlineIcon64@2x:2")
     string(REPLACE ":" ";" entry ${entry})
     list(GET entry 0 size)
     list(GET entry 1 picture)
+    list(GET entry 2 scale)
     set(source ${PROJECT_SOURCE_DIR}/resources/${picture}.xpm)
     set(target ${icon_dir}/${size}x${size}/rootline.png)
     add_custom_command(OUTPUT ${target}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}/${size}x${size}
-        COMMAND xpm2png ${source} ${target}
+        COMMAND xpm2png ${source} ${target} ${scale}
         DEPENDS xpm2png ${source}
         VERBATIM)
     list(APPEND icon_outputs ${target})
     install(FILES ${target} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(rootline_icons ALL DEPENDS ${icon_outputs})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/rootline.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rootline)

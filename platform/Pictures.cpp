@@ -39,7 +39,9 @@ QIcon PictureIcon(const QString& name) {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (const char* name : {"RootlineIcon32", "RootlineIcon64"}) {
+    // Drawn for each size a desktop asks for; panels take the small ones.
+    for (const char* name : {"RootlineIcon16", "RootlineIcon22", "RootlineIcon24", "RootlineIcon32",
+                             "RootlineIcon64"}) {
         icon.addPixmap(QPixmap::fromImage(PictureImage(name, 1.0)));
         icon.addPixmap(QPixmap::fromImage(PictureImage(name, 2.0)));
     }
@@ -49,5 +51,6 @@ QIcon ProgramIcon() {
 QStringList PictureNames() {
     return {"RootlineLeaf",     "RootlinePlus",       "RootlineMinus",  "FloppyDriveButton",
             "FixedDriveButton", "NetworkDriveButton", "ColorBtnGlyph",  "ToggleShowSizeGlyph",
-            "ExitButtonGlyph",  "RootlineIcon32",     "RootlineIcon50", "RootlineIcon64"};
+            "ExitButtonGlyph",  "RootlineIcon16",     "RootlineIcon22", "RootlineIcon24",
+            "RootlineIcon32",   "RootlineIcon50",     "RootlineIcon64"};
 }

@@ -41,9 +41,10 @@ expected="$work/expected"
     echo share/doc/rootline/copyright
     echo share/man/man1/rootline.1.gz
     echo share/man/man1/rootline-scan.1.gz
-    for size in 32 64 128; do
+    for size in 16 22 24 32 48 64 128 256; do
         echo "share/icons/hicolor/${size}x${size}/apps/rootline.png"
     done
+    echo share/icons/hicolor/scalable/apps/rootline.svg
     for page in "$ROOTLINE_SOURCE_DIR"/resources/help/*; do
         echo "share/rootline/help/$(basename "$page")"
     done
@@ -63,8 +64,8 @@ done
 # The program finds its help as ../share/rootline/help/index.html from its folder.
 [ -f "$prefix/bin/../share/rootline/help/index.html" ] || fail "help not where the program looks"
 
-# Icons: PNG of the size their folder names.
-for size in 32 64 128; do
+# Icons: PNG of the size their folder names, and an SVG that says its size.
+for size in 16 22 24 32 48 64 128 256; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/rootline.png"
     python3 - "$icon" "$size" <<'PY' || fail "$icon is no ${size}x${size} PNG"
 import struct, sys
@@ -74,6 +75,14 @@ assert data[:8] == b"\x89PNG\r\n\x1a\n" and data[12:16] == b"IHDR", "not a PNG"
 assert struct.unpack(">II", data[16:24]) == (size, size), struct.unpack(">II", data[16:24])
 PY
 done
+
+python3 - "$prefix/share/icons/hicolor/scalable/apps/rootline.svg" <<'PY' || fail "the scalable icon is no SVG"
+import sys
+import xml.dom.minidom
+svg = xml.dom.minidom.parse(sys.argv[1]).documentElement
+assert svg.tagName == "svg" and svg.getAttribute("viewBox") == "0 0 64 64", svg.toxml()[:80]
+assert svg.getElementsByTagName("rect"), "no picture in it"
+PY
 
 desktop="$prefix/share/applications/rootline.desktop"
 grep -qx "Exec=$prefix/bin/rootline %f" "$desktop" ||

@@ -25,8 +25,10 @@ const PictureCase kPictures[] = {
     {"RootlineMinus", 17, 17, kOlive},         {"FloppyDriveButton", 23, 14, kSeeThrough},
     {"FixedDriveButton", 23, 14, kSeeThrough}, {"NetworkDriveButton", 23, 14, kSeeThrough},
     {"ColorBtnGlyph", 19, 19, kSeeThrough},    {"ToggleShowSizeGlyph", 20, 20, kSeeThrough},
-    {"ExitButtonGlyph", 20, 20, kSeeThrough},  {"RootlineIcon32", 32, 32, kSeeThrough},
-    {"RootlineIcon50", 50, 50, kSeeThrough},   {"RootlineIcon64", 64, 64, kSeeThrough},
+    {"ExitButtonGlyph", 20, 20, kSeeThrough},  {"RootlineIcon16", 16, 16, kSeeThrough},
+    {"RootlineIcon22", 22, 22, kSeeThrough},   {"RootlineIcon24", 24, 24, kSeeThrough},
+    {"RootlineIcon32", 32, 32, kSeeThrough},   {"RootlineIcon50", 50, 50, kSeeThrough},
+    {"RootlineIcon64", 64, 64, kSeeThrough},
 };
 
 void PrintTo(const PictureCase& c, std::ostream* out) {
@@ -87,10 +89,10 @@ TEST(PictureLookup, UnknownNameGivesNoPicture) {
     EXPECT_TRUE(PictureImage("NoSuchPicture", 2.0).isNull());
 }
 
-TEST(ProgramIcon, OffersBothSizes) {
+TEST(ProgramIcon, OffersTheSizesDesktopsAskFor) {
     const QList<QSize> sizes = ProgramIcon().availableSizes();
-    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
-    EXPECT_TRUE(sizes.contains(QSize(64, 64)));
+    for (int size : {16, 22, 24, 32, 48, 64, 128})
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
 }
 
 } // namespace
