@@ -16,6 +16,7 @@ namespace {
 constexpr int kGatherMilliseconds = 250;
 constexpr auto kChangeWindow = std::chrono::minutes(1);
 constexpr int kSliceMilliseconds = 20;
+constexpr auto kMarkTime = std::chrono::seconds(5);
 
 std::string Below(const std::string& path, std::string_view name) {
     std::string child = path;
@@ -34,6 +35,12 @@ TLiveTotals::TLiveTotals(TRootline& view, TLinuxPathOf linuxPathOf, TStatus stat
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Apply(); });
     QObject::connect(&starter_, &QTimer::timeout, [this] { AddPending(); });
+    QObject::connect(&ticker_, &QTimer::timeout, [this] { Tick(); });
+    view_.RecentlyChanged = [this](const TOutlineNode& node) { return RecentlyChanged(node); };
+}
+
+TLiveTotals::~TLiveTotals() {
+    view_.RecentlyChanged = nullptr;
 }
 
 void TLiveTotals::Start(std::size_t budget) {
@@ -47,6 +54,7 @@ void TLiveTotals::Start(std::size_t budget) {
     // of what is free.
     budget_ = budget != 0 ? budget : TFolderWatch::FreeWatches() / 2;
     live_ = true;
+    ticker_.start(1000);
     overflowed_ = false;
     unwatched_ = 0;
     if (TOutlineNode* read = view_.Tree().ReadNode()) {
@@ -58,7 +66,12 @@ void TLiveTotals::Stop(const QString& why) {
     live_ = false;
     timer_.stop();
     starter_.stop();
+    ticker_.stop();
     pending_.clear();
+    if (!recent_.empty()) {
+        recent_.clear();
+        view_.Invalidate();
+    }
     watch_.Clear();
     dirty_.clear();
     changes_.clear();
@@ -141,6 +154,12 @@ void TLiveTotals::AddPending() {
     ShowStatus();
 }
 
+void TLiveTotals::ViewChanged() {
+    if (live_ && !dirty_.empty() && !timer_.isActive()) {
+        timer_.start(kGatherMilliseconds);
+    }
+}
+
 void TLiveTotals::Heard(const std::vector<TFolderWatch::TEvent>& events) {
     if (!live_) {
         return;
@@ -213,7 +232,7 @@ void TLiveTotals::Relist(TOutlineNode& node, const std::string& path) {
     AddSubdirectories(node, path, names);
     if (before != (node.TotalSize[smFileSize] ^ node.TotalSize[smAllocatedSize]) ||
         childrenBefore != node.ChildCount()) {
-        NoteChange();
+        NoteChange(path);
     }
 }
 
@@ -236,7 +255,7 @@ void TLiveTotals::AddSubdirectories(TOutlineNode& node, const std::string& path,
             view_.RemoveSubtree(*added);
             continue;
         }
-        NoteChange();
+        NoteChange(childPath);
         WatchFrom(*added);
     }
 }
@@ -253,7 +272,7 @@ void TLiveTotals::ReadAllAgain() {
     watch_.RemoveBelow(linuxPathOf_(*top));
     view_.ReadSubtree(*top, linuxPathOf_(*top));
     WatchFrom(*top);
-    NoteChange();
+    NoteChange(linuxPathOf_(*top));
     ShowStatus();
 }
 
@@ -288,8 +307,32 @@ bool TLiveTotals::InView(const TOutlineNode& node) const {
     return at == view_.RootNode();
 }
 
-void TLiveTotals::NoteChange() {
+void TLiveTotals::NoteChange(const std::string& path) {
     changes_.push_back(TClock::now());
+    recent_[path] = TClock::now();
+}
+
+bool TLiveTotals::RecentlyChanged(const TOutlineNode& node) const {
+    return !recent_.empty() && recent_.count(linuxPathOf_(node)) != 0;
+}
+
+void TLiveTotals::Tick() {
+    const TClock::time_point old = TClock::now() - kMarkTime;
+    bool expired = false;
+    for (auto at = recent_.begin(); at != recent_.end();) {
+        if (at->second < old) {
+            at = recent_.erase(at);
+            expired = true;
+        } else {
+            ++at;
+        }
+    }
+    if (expired) {
+        view_.Invalidate();
+    }
+    if (!changes_.empty() && pending_.empty()) {
+        ShowStatus();
+    }
 }
 
 void TLiveTotals::ShowStatus() {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
     using TStatus = std::function<void(const QString& text)>;
 
     TLiveTotals(TRootline& view, TLinuxPathOf linuxPathOf, TStatus status);
+    ~TLiveTotals();
+    TLiveTotals(const TLiveTotals&) = delete;
+    TLiveTotals& operator=(const TLiveTotals&) = delete;
 
     // After a read of a drive or a folder. `budget` caps the watches; 0 takes
     // a fair part of what the system has free.
@@ -41,6 +45,8 @@ public:
     // Still adding the watches of a big tree, a slice at a time.
     bool Starting() const { return !pending_.empty(); }
     std::size_t Watched() const { return watch_.Count(); }
+    // After a zoom: changes above the old top row may be shown now.
+    void ViewChanged();
     // Applies what has been heard so far, at once; for tests.
     void ApplyNow() { Apply(); }
 
@@ -59,7 +65,10 @@ private:
     void AddPending();
     TOutlineNode* NodeOf(const std::string& path) const;
     bool InView(const TOutlineNode& node) const;
-    void NoteChange();
+    void NoteChange(const std::string& path);
+    bool RecentlyChanged(const TOutlineNode& node) const;
+    // Once a second: marks that are old enough go, the count of changes follows.
+    void Tick();
     void ShowStatus();
 
     TRootline& view_;
@@ -68,6 +77,9 @@ private:
     TFolderWatch watch_;
     QTimer timer_;
     QTimer starter_;
+    QTimer ticker_;
+    // The folders that changed moments ago, by Linux path, and when.
+    std::map<std::string, TClock::time_point> recent_;
     // Folders still to be watched, by Linux path.
     std::deque<std::string> pending_;
     bool live_ = false;

@@ -83,6 +83,8 @@ TDiskspanMain::TDiskspanMain(QWidget* parent) : QWidget(parent) {
     Rootline1->OnPathChange = [this](QWidget& sender, const std::string& path) {
         Rootline1PathChange(sender, path);
         UpdateFolderCommands();
+        if (Live)
+            Live->ViewChanged();
     };
     // Every move of the current row ends here.
     Rootline1->OnClick = [this] { UpdateFolderCommands(); };

@@ -153,10 +153,13 @@ TEST_F(LiveTotalsTest, ANewFolderIsReadAndWatchedAndARemovedOneLeaves) {
     Write(Tree.Path("a/b/c/f"), 5000);
     Settle();
     EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
-    // Below the new folder, changes are heard as well.
+    // Below the new folder, changes are heard as well, and its row says so.
     Write(Tree.Path("a/b/c/g"), 7000);
     Settle();
     EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
+    const TOutlineNode& c =
+        *ChildNamed(*ChildNamed(*ChildNamed(*Window.View().Tree().TopNode(), "a"), "b"), "c");
+    EXPECT_EQ(Window.View().RowMark(c), " (changed)");
     fs::remove_all(Tree.Path("a"));
     Settle();
     EXPECT_EQ(Shown(), FreshRead(Tree.Root()));

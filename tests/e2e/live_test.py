@@ -5,8 +5,8 @@ namespace, the accessibility bus, keys through the X server.
 
 The program reads the drive named on its command line. Files are written,
 removed and a folder made and one deleted on the drive while it is shown:
-within moments the status bar counts the changes and the saved tree equals
-what rootline-scan --bytes reads. With Options / Live updates off, a change
+within moments the status bar counts the changes, the folders that changed
+are marked, and the saved tree equals what rootline-scan --bytes reads. With Options / Live updates off, a change
 stays unseen."""
 
 import os
@@ -43,6 +43,8 @@ def steps(program, process, drive, prefix, work, display):
     program.wait_for("the changes counted", lambda: live_status(program).startswith(
         ("Live: 3 ", "Live: 4 ", "Live: 5 ", "Live: 6 ")))
     e2e.screenshot("e2e-live.png", display)
+    # A folder that changed moments ago says so on its row, to a reader too.
+    check(("fresh", "100 Kb (changed)") in program.rows(), f"rows {program.rows()}")
     got, want = run.saved(), run.scanned()
     check(got == want, f"after changes on the drive:\n  shown   {got}\n  scanned {want}")
 

@@ -187,8 +187,9 @@ int TRootline::WidestRowBelow(TOutlineNode& node) {
 int TRootline::RowDisplayWidth(TOutlineNode& node) {
     Canvas().Font = Font();
     int text = Canvas().TextWidth(std::string(node.Text())) + 1;
-    if (node.Unreadable) {
-        text += Canvas().TextWidth(UnreadableMark);
+    const std::string mark = RowMark(node);
+    if (!mark.empty()) {
+        text += Canvas().TextWidth(mark);
     }
     const int r = DefaultRowHeight();
     const int m = (r - FontHeight_) / 2;

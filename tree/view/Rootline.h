@@ -163,7 +163,11 @@ public:
                   TGridDrawState state) override;
     void RefreshLabel(TOutlineNode& node, TSizeMode mode);
     // A label's width; an unreadable directory's label ends in its mark.
-    int LabelExtent(const std::string& text, bool unreadable = false);
+    int LabelExtent(const std::string& text, const std::string& mark = {});
+    // What follows a row's texts: its marks, unreadable and changed.
+    std::string RowMark(const TOutlineNode& node) const;
+    // Whether a directory changed on the disk moments ago; none by default.
+    std::function<bool(const TOutlineNode& node)> RecentlyChanged;
 
     // The rows as assistive technology hears them (RootlineAccessible.cpp).
     int AccessibleRowCount() override;

@@ -18,9 +18,7 @@ TAccessibleRows::TRow TRootline::AccessibleRow(int index) {
     RefreshLabel(node, SizeMode_);
     const TLabelParts parts = SplitLabel(std::string(node.Text()));
     std::string description = parts.SizeText;
-    if (node.Unreadable) {
-        description += UnreadableMark;
-    }
+    description += RowMark(node);
     description += ", level " + std::to_string(node.Level());
     return {DisplayName(parts.Name), description,    CellRect(0, index), node.Level(),
             node.HasChildren(),      node.Expanded()};

@@ -40,6 +40,8 @@ std::string DisplayName(const std::string& name);
 // Ends the row of a directory that could not be read, so that the row says
 // so in the colours of its own texts, whatever they are.
 inline constexpr const char* UnreadableMark = " (unreadable)";
+// After a row whose directory changed on the disk moments ago.
+inline constexpr const char* ChangedMark = " (changed)";
 
 // The position of the next tab stop after x, the stops being multiples of
 // `tabStop`; without stops a tab takes no room.

@@ -43,7 +43,7 @@ void TRootline::DrawCell(std::int32_t, std::int32_t row, const TRect& rect, TGri
     canvas.FillRect(rect);
     canvas.Brush = brush;
 
-    const int textWidth = LabelExtent(std::string(node.Text()), node.Unreadable) + 1;
+    const int textWidth = LabelExtent(std::string(node.Text()), RowMark(node)) + 1;
     const TRowPaint paint{node, node.Level(), (rect.Height() - FontHeight_) / 2,
                           DrawBar(rect, node)};
     const int rh = DefaultRowHeight();
@@ -77,15 +77,23 @@ void TRootline::RefreshLabel(TOutlineNode& node, TSizeMode mode) {
     }
 }
 
-int TRootline::LabelExtent(const std::string& text, bool unreadable) {
+std::string TRootline::RowMark(const TOutlineNode& node) const {
+    std::string mark = node.Unreadable ? UnreadableMark : "";
+    if (RecentlyChanged && RecentlyChanged(node)) {
+        mark += ChangedMark;
+    }
+    return mark;
+}
+
+int TRootline::LabelExtent(const std::string& text, const std::string& mark) {
     const TLabelParts parts = SplitLabel(text);
     Canvas().Font = Font();
     int width = Canvas().TextWidth(DisplayName(parts.Name));
     if (parts.HasSizeText) {
         width = NextTabStop(width, SizeTabStop_) + Canvas().TextWidth(parts.SizeText);
     }
-    if (unreadable) {
-        width += Canvas().TextWidth(UnreadableMark);
+    if (!mark.empty()) {
+        width += Canvas().TextWidth(mark);
     }
     return ClampPixels(width);
 }
@@ -117,18 +125,18 @@ void TRootline::DrawRowTexts(TRect text, const TRowPaint& row) {
     const int y = text.Top + (text.Height() - FontHeight_) / 2 - FontLeading_;
     TCanvas& canvas = Canvas();
     // The mark follows whatever ends last, the name or the size text.
-    const int markX =
-        row.Node.Unreadable
-            ? x + std::max(canvas.TextWidth(name), SizeTabStop_ + canvas.TextWidth(parts.SizeText))
-            : 0;
+    const std::string mark = RowMark(row.Node);
+    const int markX = !mark.empty() ? x + std::max(canvas.TextWidth(name),
+                                                   SizeTabStop_ + canvas.TextWidth(parts.SizeText))
+                                    : 0;
     const TColor fontColor = canvas.FontColor;
     const TBrushStyle brushStyle = canvas.Brush.Style;
     canvas.Brush.Style = bsClear;
     auto draw = [&](const TRect& clip) {
         canvas.TextRect(clip, x, y, name);
         canvas.TextRect(clip, x + SizeTabStop_, y, parts.SizeText);
-        if (row.Node.Unreadable) {
-            canvas.TextRect(clip, markX, y, UnreadableMark);
+        if (!mark.empty()) {
+            canvas.TextRect(clip, markX, y, mark);
         }
     };
     if (row.BarRight < text.Left) {
