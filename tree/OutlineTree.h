@@ -4,6 +4,7 @@
 #include "tree/OutlineError.h"
 #include "tree/OutlineHost.h"
 #include "tree/OutlineNode.h"
+#include "tree/SizeMode.h"
 #include "tree/UnreadableDirectory.h"
 
 #include <array>
@@ -12,8 +13,16 @@
 #include <string_view>
 #include <vector>
 
-// The child of that name; none when the node has none of it.
+// The child of that name; none when the node has none of it. Fast in the
+// name order a read builds, right in any order the view shows.
 TOutlineNode* ChildNamed(const TOutlineNode& node, std::string_view name);
+
+// How a directory's children are ordered: by name, as a read builds them, or
+// largest first in a size mode, ties by name.
+enum class TChildOrder { Name, Size };
+
+// Whether `a` stands before `b` among their siblings in that order.
+bool ComesBefore(const TOutlineNode& a, const TOutlineNode& b, TChildOrder order, TSizeMode mode);
 
 // The tree of directory nodes that the outline view holds: the hidden root,
 // the lazily kept pre-order numbering, the one-entry lookup cache, bulk-change
@@ -96,6 +105,10 @@ public:
     void ReplaceOwnFiles(TOutlineNode* node, const TOutlineNode& fresh);
     // A new empty subdirectory in its place by name, to be read in place.
     TOutlineNode* InsertChildInOrder(TOutlineNode* parent, const std::string& name);
+    // Puts every directory's children in that order (OutlineTreeOrder.cpp),
+    // also above a zoomed-in top row. Expansion, selection and the rows'
+    // count stay; the indices follow the new order.
+    void OrderChildren(TChildOrder order, TSizeMode mode);
     // The directory above a node, also above a zoomed-in top row; none for
     // the directory that was read.
     TOutlineNode* RealParent(const TOutlineNode* node) const;

@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-// By halving: children are in name order.
 TOutlineNode* ChildNamed(const TOutlineNode& node, std::string_view name) {
+    // By halving, as children are in name order after a read; when the view
+    // shows another order, halving may miss, and the children are looked through.
     std::int32_t lo = 0;
     std::int32_t hi = node.ChildCount() - 1;
     while (lo <= hi) {
@@ -25,8 +26,43 @@ TOutlineNode* ChildNamed(const TOutlineNode& node, std::string_view name) {
             hi = mid - 1;
         }
     }
+    for (std::int32_t i = 0; i < node.ChildCount(); ++i) {
+        if (node.ChildAt(i)->Name() == name) {
+            return node.ChildAt(i);
+        }
+    }
     return nullptr;
 }
+
+namespace {
+
+// A node's children in name order, whatever order the view shows them in.
+std::vector<const TOutlineNode*> ChildrenByName(const TOutlineNode& node) {
+    std::vector<const TOutlineNode*> children;
+    children.reserve(static_cast<std::size_t>(node.ChildCount()));
+    for (std::int32_t i = 0; i < node.ChildCount(); ++i) {
+        children.push_back(node.ChildAt(i));
+    }
+    auto byName = [](const TOutlineNode* a, const TOutlineNode* b) {
+        return NameLess(a->Name(), b->Name());
+    };
+    if (!std::is_sorted(children.begin(), children.end(), byName)) {
+        std::sort(children.begin(), children.end(), byName);
+    }
+    return children;
+}
+
+// The child of that name among children in name order, by halving.
+const TOutlineNode* NamedAmong(const std::vector<const TOutlineNode*>& children,
+                               std::string_view name) {
+    const auto found = std::lower_bound(children.begin(), children.end(), name,
+                                        [](const TOutlineNode* child, std::string_view key) {
+                                            return NameLess(child->Name(), key);
+                                        });
+    return found != children.end() && (*found)->Name() == name ? *found : nullptr;
+}
+
+} // namespace
 
 TOutlineNode* TOutlineTree::RealParent(const TOutlineNode* node) const {
     TOutlineNode* parent = node->parent_;
@@ -59,8 +95,9 @@ void TOutlineTree::SumAncestors(TOutlineNode* node, const std::vector<TOwnSizes>
 // as if it were expanded.
 std::int32_t TOutlineTree::TakeExpansion(TOutlineNode* fresh, const TOutlineNode* old) {
     std::int32_t rows = 0;
+    const std::vector<const TOutlineNode*> oldChildren = ChildrenByName(*old);
     for (TOutlineNode* child : fresh->children_) {
-        const TOutlineNode* before = ChildNamed(*old, child->Name());
+        const TOutlineNode* before = NamedAmong(oldChildren, child->Name());
         if (before && before->expanded_ && child->HasChildren()) {
             child->expanded_ = true;
             child->visibleBelow_ = TakeExpansion(child, before);

@@ -289,6 +289,10 @@ public:
         Selected.clear();
     }
 
+    // Every directory's children in the order shown: by name, or largest
+    // first in the size mode with ties by name; also above a zoomed-in top row.
+    void Reorder() { Reorder(ReadTop); }
+
     // Every mark of the read, also above a zoomed-in top row.
     std::int32_t Marks() const { return ReadTop.Marks(); }
 
@@ -298,6 +302,7 @@ public:
     // Where the directory that was read lies on the disk, below its top.
     TModelPath DiskPrefix;
     TSizeMode SizeMode = smFileSize;
+    bool BySize = false;
     std::int64_t ClusterSize = 1;
 
 private:
@@ -320,6 +325,18 @@ private:
                 child.Expanded = true;
                 KeepExpansion(child, *before);
             }
+        }
+    }
+    void Reorder(TModelDirectory& directory) {
+        std::sort(directory.Children.begin(), directory.Children.end(),
+                  [this](const TModelDirectory& a, const TModelDirectory& b) {
+                      if (BySize && a.Total(SizeMode) != b.Total(SizeMode)) {
+                          return a.Total(SizeMode) > b.Total(SizeMode);
+                      }
+                      return ModelNameBefore(a.Name, b.Name);
+                  });
+        for (TModelDirectory& child : directory.Children) {
+            Reorder(child);
         }
     }
     static void Forget(TModelDirectory& directory) {

@@ -277,6 +277,7 @@ std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
 }
 
 void TDirectoryRead::Finish(TOutlineNode& top) {
+    host_->TreeRead();
     const std::int64_t total = top.TotalSize[host_->SizeMode()];
     host_->SetBarScale(total == 0 ? 1 : total);
     top.SetExpanded(true);

@@ -30,6 +30,9 @@ public:
     virtual void LayOutBars() {}
     // OnPathChange with the path of the top row.
     virtual void PathChanged(const std::string& /*path*/) {}
+    // A read, or a tree shown as one, is whole: the view puts its children
+    // in the order it shows.
+    virtual void TreeRead() {}
 };
 
 // Where a new read of a whole tree goes: in place of the tree shown, which

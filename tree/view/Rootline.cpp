@@ -112,8 +112,33 @@ void TRootline::SetSizeMode(TSizeMode mode) {
     if (RootNode()->HasChildren()) {
         SetBarScaleFromTop();
         ComputeBarStretch();
+        if (ChildOrder_ == TChildOrder::Size) {
+            ApplyChildOrder();
+        }
         Invalidate();
     }
+}
+
+void TRootline::SetChildOrder(TChildOrder order) {
+    if (order != ChildOrder_) {
+        ChildOrder_ = order;
+        ApplyChildOrder();
+    }
+}
+
+void TRootline::ApplyChildOrder() {
+    if (!RootNode()->HasChildren()) {
+        return;
+    }
+    // With no row chosen yet, the current row's directory is the one that stays.
+    if (!Tree_->Updating()) {
+        SelectedItemIndex();
+    }
+    Tree_->OrderChildren(ChildOrder_, SizeMode_);
+}
+
+void TRootline::TreeRead() {
+    ApplyChildOrder();
 }
 
 void TRootline::SetBarScaleFromTop() {
@@ -348,6 +373,7 @@ TOutlineNode* TRootline::AddSubdirectory(TOutlineNode& parent, const std::string
 }
 
 void TRootline::TotalsChanged() {
+    ApplyChildOrder();
     SetBarScaleFromTop();
     ComputeBarStretch();
     Invalidate();

@@ -97,6 +97,11 @@ public:
     // Size mode and bars.
     TSizeMode SizeMode() const override { return SizeMode_; }
     void SetSizeMode(TSizeMode mode);
+    // The order of every directory's children: the read's name order, or
+    // largest first in the size mode, which it follows. The selected row's
+    // directory stays selected.
+    TChildOrder ChildOrder() const { return ChildOrder_; }
+    void SetChildOrder(TChildOrder order);
     std::int64_t BarScale() const { return BarScale_; }
     std::int16_t BarAreaWidth() const { return BarAreaWidth_; }
     std::int16_t BarStretch() const { return BarStretch_; }
@@ -217,6 +222,8 @@ private:
 
     void SetBarScaleFromTop();
     void TotalsChanged();
+    void ApplyChildOrder();
+    void TreeRead() override;
     int WidestRowBelow(TOutlineNode& node);
 
     // Painting, one step each; barRight is the current row's bar edge.
@@ -246,6 +253,7 @@ private:
     TColor BarTextColor_ = clBlack;
     std::int16_t BarStretch_ = 0;
     TSizeMode SizeMode_ = smAllocatedSize;
+    TChildOrder ChildOrder_ = TChildOrder::Name;
     int FontHeight_ = 0;
     TGlyphSlots UserGlyphs_ = 0;
     TGlyphSlots GlyphsToClear_ = 0;

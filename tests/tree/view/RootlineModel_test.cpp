@@ -153,6 +153,7 @@ class TModelRun {
 public:
     TModelRun(TRootline& view, unsigned seed) : view_(view), random_(seed) {
         model_.SizeMode = view_.SizeMode();
+        model_.BySize = view_.ChildOrder() == TChildOrder::Size;
         disk_ = RandomDisk(random_, "top", 4);
         ReadWhole();
     }
@@ -162,7 +163,7 @@ public:
         const int beepsBefore = beeps_.Count;
         bool beeps = false;
         std::string done;
-        switch (random_() % 19) {
+        switch (random_() % 20) {
         case 0: {
             const std::int32_t row = static_cast<std::int32_t>(random_() % model_.Rows().size());
             view_.SetRow(row);
@@ -233,6 +234,7 @@ public:
         case 12:
             view_.SetSizeMode(model_.SizeMode == smFileSize ? smAllocatedSize : smFileSize);
             model_.SizeMode = view_.SizeMode();
+            Reorder();
             Rescale();
             done = "size mode";
             break;
@@ -256,6 +258,12 @@ public:
             break;
         case 17:
             done = RemoveSelected();
+            break;
+        case 18:
+            model_.BySize = !model_.BySize;
+            view_.SetChildOrder(model_.BySize ? TChildOrder::Size : TChildOrder::Name);
+            Reorder();
+            done = model_.BySize ? "order by size" : "order by name";
             break;
         default:
             done = random_() % 3 != 0 ? LinesOutAndBack()
@@ -363,6 +371,12 @@ private:
 
     // The bars are scaled to the top row after each read, zoom, change of
     // the size mode and edit of the tree; not after lines are read back.
+    // The view orders the tree after each read, edit, change of the order
+    // and of the size mode; not after keys, zooms or lines read back.
+    void Reorder() {
+        model_.Reorder();
+    }
+
     void Rescale() {
         const std::int64_t total = model_.Top().Total(model_.SizeMode);
         barScale_ = total == 0 ? 1 : total;
@@ -375,6 +389,7 @@ private:
         EXPECT_EQ(view_.DirectoryRead().ReadListings(listing, "top", kCluster, place), 0);
         model_.Read(disk_, kCluster);
         model_.DiskPrefix.clear();
+        Reorder();
         Rescale();
         return place == TReadPlace::InPlace ? "read" : "read beside";
     }
@@ -390,6 +405,7 @@ private:
             return "read again failed";
         }
         model_.ReadAgain(model_.Selected, directory);
+        Reorder();
         Rescale();
         return "read again " + std::to_string(model_.Selected.size()) + " below";
     }
@@ -403,6 +419,7 @@ private:
         RemoveOnDisk(disk_, onDisk);
         view_.RemoveSubtree(*view_.SelectedRowNode());
         model_.RemoveSelected();
+        Reorder();
         Rescale();
         return "removed";
     }
