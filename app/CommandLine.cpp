@@ -10,14 +10,19 @@ const char* const kRootlineUsage =
     "saved read: one that Rootline saved, or an ncdu export (ncdu -o, gdu -o,\n"
     "rootline-scan --ncdu), plain or compressed with gzip or zstd.\n"
     "\n"
-    "  -h, --help     show this text and exit\n"
-    "      --version  show the version and exit\n"
+    "      --order=size  show every folder's subfolders largest first (in the\n"
+    "                    size shown, ties by name), as Options / Order by size;\n"
+    "      --order=name  in name order; without either, the order the program\n"
+    "                    was left in\n"
+    "  -h, --help        show this text and exit\n"
+    "      --version     show the version and exit\n"
     "\n"
     "Qt's own command-line options are not taken; its environment variables\n"
     "(QT_QPA_PLATFORM, QT_SCALE_FACTOR, ...) are.\n"
     "\n"
     "The colours are kept in Rootline.ini beside the program when that folder is\n"
-    "writable, else in ~/.config/rootline/ ($XDG_CONFIG_HOME/rootline/).\n"
+    "writable, else in ~/.config/rootline/ ($XDG_CONFIG_HOME/rootline/); the\n"
+    "order in Options.ini there.\n"
     "\n"
     "Exit status: 0 when the window was closed, 1 when fewer files may be open at\n"
     "once than the window needs (ulimit -n), 2 when the arguments are wrong.\n";
@@ -40,7 +45,19 @@ TCommandLineRequest ParseCommandLine(int argc, const char* const* argv) {
             request.Action = TCommandLineRequest::ShowVersion;
             return request;
         }
-        if (!optionsEnded && argument == "--") {
+        if (!optionsEnded && (argument == "--order" || argument.rfind("--order=", 0) == 0)) {
+            std::string value;
+            if (argument == "--order") {
+                if (++i == argc)
+                    return refuse("--order needs size or name");
+                value = argv[i];
+            } else {
+                value = argument.substr(8);
+            }
+            if (value != "size" && value != "name")
+                return refuse("--order " + value + ": not size or name");
+            request.CommandLine.OrderBySize = value == "size";
+        } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             return refuse("unknown option " + argument + " (try --help)");

@@ -7,6 +7,9 @@
 struct TCommandLine {
     // The folder PATH to read once the window is up.
     std::optional<std::string> StartFolder;
+    // --order=size or --order=name: the order of the subfolders for this
+    // run, in place of the one kept from the last.
+    std::optional<bool> OrderBySize;
 };
 
 // The --help text of the window program.

@@ -90,7 +90,7 @@ private:
 
 void TDiskspanMain::SetReadCommandsEnabled(bool enabled) {
     for (QAction* command : {ReadFolder1, OpenSavedRead1, ShowAllocatedSizeMnu, ShowFileSizeMnu,
-                             Setcolors1, AboutRootline1})
+                             OrderBySize1, Setcolors1, AboutRootline1})
         command->setEnabled(enabled);
     for (QToolButton* button : {ColorBtn, ToggleShowSize})
         button->setEnabled(enabled);

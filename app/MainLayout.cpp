@@ -161,6 +161,9 @@ void TDiskspanMain::CreateMenus() {
     LiveUpdates1->setChecked(true);
     LiveUpdates1->setStatusTip(
         QStringLiteral("Follow the changes on the disk after a read of a drive or a folder"));
+    OrderBySize1 = Options1->addAction(QStringLiteral("&Order by size"), this,
+                                       &TDiskspanMain::OrderBySize1Click);
+    OrderBySize1->setCheckable(true);
     N3 = Options1->addSeparator();
     Setcolors1 =
         Options1->addAction(QStringLiteral("&Set colors"), this, &TDiskspanMain::DoSetColors);

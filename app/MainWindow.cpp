@@ -6,6 +6,7 @@
 #include "app/ColorFile.h"
 #include "app/ReadProgressText.h"
 #include "app/SizeText.h"
+#include "app/ViewOptions.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/ReadingDialog.h"
 #include "platform/HelpViewer.h"
@@ -88,6 +89,7 @@ void TDiskspanMain::FormShow() {
     } catch (...) {
         ShowException(std::current_exception());
     }
+    SelectOrder(StartCommandLine.OrderBySize.value_or(LoadViewOptions().OrderBySize));
     BuildDriveBar();
     PlaceWindow();
 }
@@ -141,6 +143,19 @@ void TDiskspanMain::ShowFileSizeMnuClick() {
 
 void TDiskspanMain::ToggleShowSizeClick() {
     SelectSizeMode(Rootline1->SizeMode() == smFileSize ? smAllocatedSize : smFileSize);
+}
+
+void TDiskspanMain::OrderBySize1Click() {
+    const bool bySize = OrderBySize1->isChecked();
+    SelectOrder(bySize);
+    SaveViewOptions({bySize});
+}
+
+void TDiskspanMain::SelectOrder(bool bySize) {
+    if (ReadInProgress)
+        return;
+    Rootline1->SetChildOrder(bySize ? TChildOrder::Size : TChildOrder::Name);
+    OrderBySize1->setChecked(bySize);
 }
 
 void TDiskspanMain::SelectSizeMode(TSizeMode mode) {

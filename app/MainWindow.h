@@ -84,6 +84,10 @@ public:
     void ToggleShowSizeClick();
     void Rootline1PathChange(QWidget& sender, const std::string& aPath);
     void SelectSizeMode(TSizeMode mode);
+    // Options / Order by size: every folder's subfolders largest first, or
+    // in name order; kept between runs (ViewOptions.h) when the user chose it.
+    void OrderBySize1Click();
+    void SelectOrder(bool bySize);
 
     // Lays out the tool strip for the window's width (MainLayout.cpp).
     void FormResize();
@@ -190,6 +194,7 @@ public:
     QMenu* Options1;
     QAction* ShowAllocatedSizeMnu;
     QAction* ShowFileSizeMnu;
+    QAction* OrderBySize1;
     QAction* N3;
     QAction* Setcolors1;
     QAction* LiveUpdates1;

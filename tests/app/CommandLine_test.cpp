@@ -12,6 +12,7 @@ struct CommandLineCase {
     TCommandLineRequest::TAction action;
     std::optional<std::string> startFolder;
     std::string error;
+    std::optional<bool> orderBySize = std::nullopt;
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* out) {
@@ -42,6 +43,15 @@ const CommandLineCase kCases[] = {
      std::nullopt,
      "unknown option --bogus (try --help)"},
     {{"/a", "/b"}, TCommandLineRequest::Refuse, "/a", "only one PATH, please"},
+    {{"--order=size", "/a"}, TCommandLineRequest::Run, "/a", "", true},
+    {{"/a", "--order", "name"}, TCommandLineRequest::Run, "/a", "", false},
+    {{"--order=name", "--order=size"}, TCommandLineRequest::Run, std::nullopt, "", true},
+    {{"--", "--order=size"}, TCommandLineRequest::Run, "--order=size", ""},
+    {{"--order=Size"},
+     TCommandLineRequest::Refuse,
+     std::nullopt,
+     "--order Size: not size or name"},
+    {{"--order"}, TCommandLineRequest::Refuse, std::nullopt, "--order needs size or name"},
 };
 
 class CommandLine : public testing::TestWithParam<CommandLineCase> {};
@@ -55,6 +65,7 @@ TEST_P(CommandLine, TellsWhatTheArgumentsAskFor) {
     EXPECT_EQ(request.Action, c.action);
     EXPECT_EQ(request.CommandLine.StartFolder, c.startFolder);
     EXPECT_EQ(request.Error, c.error);
+    EXPECT_EQ(request.CommandLine.OrderBySize, c.orderBySize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases));

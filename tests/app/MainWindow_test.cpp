@@ -168,7 +168,8 @@ TEST(MainWindow, MenusHoldTheirItemsAtStart) {
               "Fol&der:|&Open in file manager|&Copy path|&Read this folder again|"
               "&Largest files...|-|Zoom &in|"
               "Zoom o&ut|-|Move to &Trash...|"
-              "&Options:|Show &allocated size|Show &file size|&Live updates|-|&Set colors|"
+              "&Options:|Show &allocated size|Show &file size|&Live updates|&Order by size|-|"
+              "&Set colors|"
               "&Help:|&Contents|-|&About ...");
 }
 
