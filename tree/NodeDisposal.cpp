@@ -2,6 +2,8 @@
 
 #include "tree/OutlineNode.h"
 
+#include <new>
+
 TNodeDisposal::~TNodeDisposal() {
     {
         const std::lock_guard lock(mutex_);
@@ -20,7 +22,12 @@ void TNodeDisposal::Dispose(TOutlineNode* node) {
     }
     {
         const std::lock_guard lock(mutex_);
-        pending_.push_back(node);
+        try {
+            pending_.push_back(node);
+        } catch (const std::bad_alloc&) {
+            FreeSubtree(node);
+            return;
+        }
         if (!thread_.joinable()) {
             try {
                 thread_ = std::thread([this] { Run(); });
@@ -53,12 +60,22 @@ void TNodeDisposal::Run() {
     }
 }
 
+// Needs no memory of its own, so that it also frees a tree whose read ran
+// out of it: down to a last child, which goes, then up to its parent.
 void TNodeDisposal::FreeSubtree(TOutlineNode* node) {
-    std::vector<TOutlineNode*> stack{node};
-    while (!stack.empty()) {
-        TOutlineNode* next = stack.back();
-        stack.pop_back();
-        stack.insert(stack.end(), next->children_.begin(), next->children_.end());
+    TOutlineNode* next = node;
+    while (true) {
+        if (!next->children_.empty()) {
+            next = next->children_.back();
+            continue;
+        }
+        if (next == node) {
+            delete next;
+            return;
+        }
+        TOutlineNode* parent = next->parent_;
+        parent->children_.erase(parent->children_.end() - 1);
         delete next;
+        next = parent;
     }
 }

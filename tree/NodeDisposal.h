@@ -23,7 +23,8 @@ public:
     // Takes the node and everything below it.
     void Dispose(TOutlineNode* node);
 
-    // Deletes the node and its subtree on the calling thread.
+    // Deletes the node and its subtree on the calling thread, without
+    // allocating: each node below it must name its parent.
     static void FreeSubtree(TOutlineNode* node);
 
 private:

@@ -62,7 +62,9 @@ TOutlineTree::TOutlineTree(TOutlineHost* host) : host_(host ? host : &SilentHost
 TOutlineTree::~TOutlineTree() {
     // Waiting for the disposal would take as long: the nodes go here.
     for (TOutlineNode* node : DetachNodes()) {
-        TNodeDisposal::FreeSubtree(node);
+        if (node) {
+            TNodeDisposal::FreeSubtree(node);
+        }
     }
 }
 
@@ -312,9 +314,18 @@ void TOutlineTree::ClearTree() {
     CreateRoot();
 }
 
+void TOutlineTree::ClearTreeAtOnce() {
+    for (TOutlineNode* node : DetachNodes()) {
+        if (node) {
+            TNodeDisposal::FreeSubtree(node);
+        }
+    }
+    CreateRoot();
+}
+
 void TOutlineTree::TakeTreeOf(TOutlineTree& other) {
     std::vector<TUnreadableDirectory> unreadable = std::move(other.unreadable_);
-    TOutlineNode* taken = other.DetachNodes().back();
+    TOutlineNode* taken = other.DetachNodes()[0];
     for (TOutlineNode* node : DetachNodes()) {
         disposal_.Dispose(node);
     }
@@ -338,8 +349,8 @@ void TOutlineTree::DisposeTreeOf(TOutlineTree& other) {
     }
 }
 
-std::vector<TOutlineNode*> TOutlineTree::DetachNodes() {
-    std::vector<TOutlineNode*> detached;
+TOutlineTree::TDetached TOutlineTree::DetachNodes() {
+    TDetached detached{};
     if (zoomParent_) {
         // The nodes above the top row hang from the directory that was read,
         // which no longer has a parent; the top row's node is still listed by
@@ -353,11 +364,9 @@ std::vector<TOutlineNode*> TOutlineTree::DetachNodes() {
         }
         root_->children_.clear();
         zoomParent_ = nullptr;
-        detached.push_back(readTop);
+        detached[1] = readTop;
     }
-    if (root_) {
-        detached.push_back(root_);
-    }
+    detached[0] = root_;
     unreadable_.clear();
     root_ = watermark_ = lastAccessed_ = selectedNode_ = nullptr;
     return detached;

@@ -74,6 +74,9 @@ public:
     void SetLastAccessed(std::int32_t index);
     std::int32_t NodeCount();
     void ClearTree();
+    // The same, the nodes freed before it returns and without allocating
+    // anything but the new root: for a read that ran out of memory.
+    void ClearTreeAtOnce();
     // Takes every node of another tree (one read beside this one) in place
     // of its own, which go as a cleared tree's go. Neither allocates: the
     // other is left without even a root, only to be destroyed.
@@ -138,9 +141,11 @@ private:
     // The node of an index, from the cache or the root; `failure` when none has it.
     TOutlineNode* Lookup(std::int32_t index, EOutlineError::Number failure);
     void DestroySubtree(TOutlineNode* node);
-    // Takes every node out of the tree, the root too; nothing of the tree
-    // points at them afterwards.
-    std::vector<TOutlineNode*> DetachNodes();
+    // Takes every node out of the tree, the root too, as up to two subtrees
+    // (the second above a zoomed-in top row); nothing of the tree points at
+    // them afterwards. Allocates nothing.
+    using TDetached = std::array<TOutlineNode*, 2>;
+    TDetached DetachNodes();
     bool Reachable(const TOutlineNode* node) const;
     void Renumbered();
     // After the watermark fell to the root: the top node is numbered again,

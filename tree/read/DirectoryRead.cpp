@@ -174,15 +174,7 @@ std::int16_t TDirectoryRead::ReadBeside(TListingSource& source, const std::strin
         unit = measure ? measure() : 0;
         return unit;
     });
-    bool complete = false;
-    try {
-        complete = BuildBeside(builder, *top, source);
-    } catch (...) {
-        tree_.DisposeTreeOf(fresh);
-        RaiseFailure();
-    }
-    if (!complete) {
-        tree_.DisposeTreeOf(fresh);
+    if (!BuildBeside(fresh, builder, *top, source)) {
         return -1;
     }
     clusterSize_ = unit;
@@ -191,7 +183,8 @@ std::int16_t TDirectoryRead::ReadBeside(TListingSource& source, const std::strin
     return 0;
 }
 
-bool TDirectoryRead::BuildBeside(TTreeBuilder& builder, TOutlineNode& top, TListingSource& source) {
+bool TDirectoryRead::BuildBeside(TOutlineTree& fresh, TTreeBuilder& builder, TOutlineNode& top,
+                                 TListingSource& source) {
     progress_ = {};
     readingBeside_ = true;
     bool complete = false;
@@ -201,21 +194,22 @@ bool TDirectoryRead::BuildBeside(TTreeBuilder& builder, TOutlineNode& top, TList
             host_->PumpMessages(progress);
             return !cancelRead_;
         });
+    } catch (const std::bad_alloc&) {
+        readingBeside_ = false;
+        fresh.ClearTreeAtOnce();
+        throw EOutOfMemory(readPath_);
     } catch (...) {
         readingBeside_ = false;
+        tree_.DisposeTreeOf(fresh);
         throw;
     }
     readingBeside_ = false;
     progress_ = builder.Progress();
-    return complete && !cancelRead_;
-}
-
-void TDirectoryRead::RaiseFailure() const {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(readPath_);
+    if (!complete || cancelRead_) {
+        tree_.DisposeTreeOf(fresh);
+        return false;
     }
+    return true;
 }
 
 std::int16_t TDirectoryRead::Fill(const std::string& topName,
@@ -262,9 +256,10 @@ std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
         tree_.Host().Repaint();
         throw;
     } catch (const std::bad_alloc&) {
-        tree_.ClearTree();
+        // What the nodes held is free again for the message.
+        tree_.ClearTreeAtOnce();
         tree_.Host().Repaint();
-        RaiseFailure();
+        throw EOutOfMemory(readPath_);
     }
     progress_ = builder.Progress();
     if (!complete || cancelRead_) {
@@ -313,15 +308,7 @@ std::int16_t TDirectoryRead::ReplaceFrom(TListingSource& source, TOutlineNode& n
     TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, std::string(node.Name())));
     TTreeBuilder builder(fresh, clusterSize_);
     builder.PlaceTopAtLevel(node.Level());
-    bool complete = false;
-    try {
-        complete = BuildBeside(builder, *top, source);
-    } catch (...) {
-        tree_.DisposeTreeOf(fresh);
-        RaiseFailure();
-    }
-    if (!complete) {
-        tree_.DisposeTreeOf(fresh);
+    if (!BuildBeside(fresh, builder, *top, source)) {
         return -1;
     }
     tree_.ReplaceSubtree(&node, top);

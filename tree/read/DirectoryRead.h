@@ -123,11 +123,11 @@ private:
     std::int16_t Read(TListingSource& source, const std::string& topName, TReadPlace place,
                       const std::string& pathAboveTop = {});
     std::int16_t ReadBeside(TListingSource& source, const std::string& topName);
-    // Builds the walk into a tree that is not shown, below its top node;
-    // false when cancelled.
-    bool BuildBeside(TTreeBuilder& builder, TOutlineNode& top, TListingSource& source);
-    // Raises the exception being handled, out of memory as EOutOfMemory.
-    [[noreturn]] void RaiseFailure() const;
+    // Builds the walk into `fresh`, a tree that is not shown, below its top
+    // node. When cancelled (false) or failed, the nodes of `fresh` are freed;
+    // running out of memory raises EOutOfMemory.
+    bool BuildBeside(TOutlineTree& fresh, TTreeBuilder& builder, TOutlineNode& top,
+                     TListingSource& source);
     // Empties the tree, adds the top node and runs `build` on it with painting
     // held back, as every read does.
     std::int16_t Fill(const std::string& topName,

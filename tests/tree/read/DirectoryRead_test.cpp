@@ -6,6 +6,7 @@
 #include "tests/tree/TempTree.h"
 #include "tree/read/DirectoryRead.h"
 #include "tree/read/MemoryListing.h"
+#include "tree/read/ReadError.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -525,6 +526,71 @@ TEST(DirectoryReadFailure, AReadThatCannotFinishLeavesNoPartOfItsTree) {
         EXPECT_EQ(read.Unreadable().size(), 1u) << c.Name;
         EXPECT_EQ(read.ClusterSize(), 512) << c.Name;
     }
+}
+
+// A directory of ever more subdirectories.
+struct TEndlessSource : TListingSource {
+    bool Next(TWalkStep& step) override {
+        step = TWalkStep{};
+        if (steps++ % 2 == 0) {
+            step.Name = "d" + std::to_string(1000000000 + steps);
+        } else {
+            step.Kind = TWalkStep::TKind::Leave;
+        }
+        // The top directory is entered once and never left.
+        if (steps == 1) {
+            step.Kind = TWalkStep::TKind::Enter;
+            ++steps;
+        }
+        return true;
+    }
+    std::int64_t steps = 0;
+};
+
+// Until memory runs out, in a process of its own with little room: the read
+// ends with its message, and the tree is empty (read in place) or as it was
+// (read beside), also when even the clean-up finds no room to spare.
+void ReadUntilMemoryRunsOut(TReadPlace place) {
+    TOutlineTree tree;
+    TDirectoryRead read(tree);
+    const TMemoryDirectory shown{"", {1}, {}, {}, {{"a", {2}, {}, {}, {}}}};
+    TMemoryListing first(shown);
+    if (read.ReadListings(first, "top", 512) != 0) {
+        std::_Exit(2);
+    }
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(statm);
+    }
+    const rlimit room{static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + (64 << 20)),
+                      RLIM_INFINITY};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &room) != 0) {
+        std::_Exit(3);
+    }
+    TEndlessSource endless;
+    std::string raised;
+    try {
+        read.ReadListings(endless, "top", 4096, place);
+    } catch (const EOutOfMemory& error) {
+        raised = error.what();
+    }
+    const std::int32_t left = place == TReadPlace::InPlace ? 0 : 2;
+    const bool sound = raised == "Not enough memory to read the whole tree of top." &&
+                       tree.NodeCount() == left && !read.Busy() && tree.UpdateDepth() == 0;
+    std::fprintf(stderr, "raised \"%s\", %d nodes left\n", raised.c_str(), tree.NodeCount());
+    std::_Exit(sound ? 0 : 1);
+}
+
+TEST(DirectoryReadFailure, OutOfMemoryInAProcessWithLittleRoom) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit leaves";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReadUntilMemoryRunsOut(TReadPlace::InPlace), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ReadUntilMemoryRunsOut(TReadPlace::Beside), ::testing::ExitedWithCode(0), "");
 }
 
 // Read again beside the tree shown: that tree stays whole while the new one
