@@ -8,6 +8,37 @@
 #include "platform/ui/Application.h"
 
 #include <QAction>
+#include <QLabel>
+
+namespace {
+
+// The node and the folders below it that could not be read.
+std::int64_t UnreadableIn(const TOutlineNode& node) {
+    std::int64_t count = 0;
+    std::vector<const TOutlineNode*> pending{&node};
+    while (!pending.empty()) {
+        const TOutlineNode* next = pending.back();
+        pending.pop_back();
+        count += next->Unreadable ? 1 : 0;
+        for (std::int32_t i = 0; i < next->ChildCount(); ++i)
+            pending.push_back(next->ChildAt(i));
+    }
+    return count;
+}
+
+std::string TrashQuestion(const std::string& path, std::int64_t bytes, std::int64_t unreadable) {
+    std::string question = "Move the folder " + path + " to the trash?\n\nIt holds " +
+                           OutlineSizeText(bytes) + " (" + GroupedDigits(bytes) +
+                           " bytes) in its files and the folders below it.";
+    if (unreadable > 0)
+        question +=
+            "\n\n" +
+            (unreadable == 1 ? std::string("1 folder") : GroupedDigits(unreadable) + " folders") +
+            " in it could not be read: it may hold more, and that goes to the trash too.";
+    return question;
+}
+
+} // namespace
 
 void TDiskspanMain::MoveToTrash1Click() {
     UpdateFolderCommands();
@@ -16,20 +47,16 @@ void TDiskspanMain::MoveToTrash1Click() {
     TOutlineNode* node = Rootline1->SelectedRowNode();
     const std::string path = LinuxPathOf(*node);
     const std::int64_t bytes = node->TotalSize[smFileSize];
-    const std::string question = "Move the folder " + path + " to the trash?\n\nIt holds " +
-                                 OutlineSizeText(bytes) + " (" + GroupedDigits(bytes) +
-                                 " bytes) in its files and the folders below it.";
-    if (MessageBox(question, "Move to Trash", TMessageButtons::YesNo, TMessageIcon::Warning) !=
-        mrYes)
+    if (MessageBox(TrashQuestion(path, bytes, UnreadableIn(*node)), "Move to Trash",
+                   TMessageButtons::YesNo, TMessageIcon::Warning) != mrYes)
         return;
-    std::string reason;
-    if (!MoveToTrash(path, reason)) {
-        MessageBox("The folder " + path + " could not be moved to the trash: " + reason, "Error",
-                   TMessageButtons::Ok, TMessageIcon::Error);
-        return;
-    }
+    // Throws with the reason when the trash does not take it; the tree stays.
+    MoveFolderToTrash(Shown.TopPath, Rootline1->Tree().NamesBelowRead(*node));
     Rootline1->RemoveSubtree(*node);
-    ShowDriveSpace(Shown.ProgramPath[0]);
+    // The drive's free space has not changed: the folder is still on it.
+    StatBar->setText(QStringLiteral("Emptying the trash frees ") +
+                     QString::fromStdString(OutlineSizeText(bytes)));
+    StatBar->adjustSize();
     ShowUnreadableCount();
     Rootline1->setFocus();
     UpdateFolderCommands();

@@ -1,46 +1,250 @@
 #include "platform/Trash.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
+#include "platform/MountInfo.h"
+#include "platform/TrashCan.h"
+#include "platform/TrashError.h"
+#include "platform/TrashInfo.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <optional>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Qt 6.4 makes the home trash with a plain mkdir, so on a first use, before
-// ~/.local/share exists, it fails, and the folder then goes into "files"
-// below the program's current directory. The trash folder is made first.
-bool MakeHomeTrash(std::string& reason) {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) {
-        reason = "There is no folder for the user's data, so there is no trash.";
-        return false;
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Names tried in the trash: the folder's own, ".2" to ".8", then random ones.
+constexpr int kNumberedNames = 8;
+constexpr int kNamesTried = kNumberedNames + 24;
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The folder, open without following a link, and the folder above it.
+struct TReachedFolder {
+    TOpenDescriptor Parent;
+    TOpenDescriptor Folder;
+    TMountedFile Status;
+};
+
+// Why `path` cannot be opened as a folder below an open one.
+std::string WhyNotReached(int parent, const std::string& name, const std::string& path, int error) {
+    struct stat status {};
+    if (error == ENOENT) {
+        return path + " is no longer there";
     }
-    const QString trash = data + QStringLiteral("/Trash");
-    for (const QString& folder :
-         {trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
-        if (!QDir().mkpath(folder)) {
-            reason =
-                "The trash folder " + QFile::encodeName(trash).toStdString() + " cannot be made.";
-            return false;
+    if (::fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(status.st_mode)) {
+            return path + " is now a symbolic link";
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            return path + " is no longer a folder";
         }
     }
-    QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return true;
+    return WithReason(path + " cannot be reached", error);
+}
+
+TReachedFolder Reach(const std::string& topPath, const std::vector<std::string>& names) {
+    // The top itself is what the user chose to read: a link there is followed.
+    TOpenDescriptor folder(::open(topPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) {
+        throw ETrashError(errno == ENOENT ? topPath + " is no longer there"
+                                          : WithReason(topPath + " cannot be reached", errno));
+    }
+    const std::uint64_t mount = MountedFileOf(folder.Get(), topPath).MountId;
+    std::string path = topPath;
+    TReachedFolder reached;
+    for (const std::string& name : names) {
+        path = Joined(path, name);
+        TOpenDescriptor next(::openat(folder.Get(), name.c_str(), kFolderFlags));
+        if (!next.IsOpen()) {
+            throw ETrashError(WhyNotReached(folder.Get(), name, path, errno));
+        }
+        reached.Status = MountedFileOf(next.Get(), path);
+        if (!S_ISDIR(reached.Status.Mode)) {
+            throw ETrashError(path + " is now a symbolic link");
+        }
+        if (reached.Status.MountId != mount) {
+            throw ETrashError(path + " is now a mount point of another file system");
+        }
+        reached.Parent = std::move(folder);
+        folder = std::move(next);
+    }
+    reached.Folder = std::move(folder);
+    return reached;
+}
+
+// A file system mounted anywhere below the folder would go to the trash with
+// it, and emptying the trash would delete its files.
+void RefuseMountsBelow(const std::string& kernelPath, const std::string& shownPath) {
+    const std::string table = MountTable();
+    const std::string below = kernelPath == "/" ? kernelPath : kernelPath + "/";
+    for (std::size_t start = 0; start < table.size();) {
+        std::size_t end = table.find('\n', start);
+        end = end == std::string::npos ? table.size() : end;
+        const std::optional<MountEntry> entry =
+            ParseMountInfoLine(std::string_view(table).substr(start, end - start));
+        start = end + 1;
+        if (entry && entry->mountPoint.size() > below.size() &&
+            entry->mountPoint.starts_with(below)) {
+            throw ETrashError(Joined(shownPath, entry->mountPoint.substr(below.size())) +
+                              " is a mount point; unmount it first");
+        }
+    }
+}
+
+// The path the trash keeps: whole in the home trash, from the drive's top
+// folder in a trash there.
+std::string OriginalPath(const std::string& kernelPath, const TTrashCan& can) {
+    if (can.PathsFrom.empty()) {
+        return kernelPath;
+    }
+    const std::string from = can.PathsFrom == "/" ? "/" : can.PathsFrom + "/";
+    if (!kernelPath.starts_with(from)) {
+        throw ETrashError("it does not lie below the top folder of its drive, " + can.PathsFrom);
+    }
+    return kernelPath.substr(from.size());
+}
+
+std::string NameSuffix(int attempt) {
+    if (attempt == 0) {
+        return {};
+    }
+    if (attempt < kNumberedNames) {
+        return "." + std::to_string(attempt + 1);
+    }
+    unsigned random = 0;
+    if (::getrandom(&random, sizeof random, 0) != sizeof random) {
+        random = static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(attempt);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, ".%08x", random);
+    return text;
+}
+
+bool WriteWhole(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return ::fsync(fd) == 0;
+}
+
+// Creates info/NAME.trashinfo, never over an entry that is there, written
+// whole and on the disk. False when the name is taken.
+bool WriteInfo(const TTrashCan& can, const std::string& infoName, const std::string& text) {
+    const int fd = ::openat(can.Info.Get(), infoName.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        return false;
+    }
+    if (fd < 0) {
+        throw ETrashError(WithReason("its entry cannot be made in " + can.Path + "/info", errno));
+    }
+    const bool written = WriteWhole(fd, text);
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        error = errno;
+    } else if (written) {
+        return true;
+    }
+    ::unlinkat(can.Info.Get(), infoName.c_str(), 0);
+    throw ETrashError(WithReason("its entry cannot be written in " + can.Path + "/info", error));
+}
+
+int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL) {
+        return errno;
+    }
+    // A file system without the flag: look first.
+    struct stat taken {};
+    if (::fstatat(toFolder, to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+}
+
+std::string WhyNotMoved(int error, const TTrashCan& can) {
+    if (error == EXDEV) {
+        return "the trash " + can.Path + " is on another drive, and nothing is copied there";
+    }
+    return WithReason("it cannot be moved into " + can.Path + "/files", error);
+}
+
+// The entry that landed in files/ is the folder that was reached, not
+// something put in its place between the look and the move.
+void CheckMoved(const TReachedFolder& reached, const TTrashCan& can, const std::string& entry,
+                const std::string& name, const std::string& infoName) {
+    struct stat moved {};
+    if (::fstatat(can.Files.Get(), entry.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+        moved.st_ino == reached.Status.Inode && moved.st_dev == reached.Status.Device) {
+        return;
+    }
+    if (RenameNoReplace(can.Files.Get(), entry, reached.Parent.Get(), name) == 0) {
+        ::unlinkat(can.Info.Get(), infoName.c_str(), 0);
+        throw ETrashError(
+            "it was replaced by something else while it was moved; that was put back");
+    }
+    throw ETrashError("it was replaced by something else while it was moved, which is now in " +
+                      can.Path + "/files/" + entry);
+}
+
+TTrashedFolder Move(const std::string& topPath, const std::vector<std::string>& names,
+                    const std::string& shownPath) {
+    if (names.empty()) {
+        throw ETrashError("the top folder of a read is not moved");
+    }
+    const TReachedFolder reached = Reach(topPath, names);
+    const std::string kernelPath = KernelPathOf(reached.Folder.Get(), shownPath);
+    RefuseMountsBelow(kernelPath, shownPath);
+    const TTrashCan can = TrashCanFor(reached.Status.MountId);
+    const std::string text = TrashInfoText(OriginalPath(kernelPath, can), std::time(nullptr));
+    const std::string& name = names.back();
+    for (int attempt = 0; attempt < kNamesTried; ++attempt) {
+        const std::string entry = TrashEntryName(name, NameSuffix(attempt));
+        const std::string infoName = entry + ".trashinfo";
+        if (!WriteInfo(can, infoName, text)) {
+            continue;
+        }
+        const int error = RenameNoReplace(reached.Parent.Get(), name, can.Files.Get(), entry);
+        if (error == 0) {
+            CheckMoved(reached, can, entry, name, infoName);
+            return {can.Path, entry};
+        }
+        ::unlinkat(can.Info.Get(), infoName.c_str(), 0);
+        if (error != EEXIST) {
+            throw ETrashError(WhyNotMoved(error, can));
+        }
+    }
+    throw ETrashError("the trash " + can.Path + " holds too many entries of that name");
 }
 
 } // namespace
 
-bool MoveToTrash(const std::string& linuxPath, std::string& reason) {
-    if (!MakeHomeTrash(reason)) {
-        return false;
+TTrashedFolder MoveFolderToTrash(const std::string& topPath,
+                                 const std::vector<std::string>& names) {
+    std::string shownPath = topPath;
+    for (const std::string& name : names) {
+        shownPath = Joined(shownPath, name);
     }
-    QFile file(QFile::decodeName(QByteArray::fromStdString(linuxPath)));
-    if (file.moveToTrash()) {
-        return true;
+    try {
+        return Move(topPath, names, shownPath);
+    } catch (const ETrashError& error) {
+        throw ETrashError("The folder " + shownPath +
+                          " could not be moved to the trash: " + error.what() + ".");
     }
-    reason = file.errorString().toStdString();
-    if (reason.empty()) {
-        reason = "The trash refused it.";
-    }
-    return false;
 }

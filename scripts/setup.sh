@@ -13,7 +13,7 @@ PACKAGES=(
     clang libclang-rt-14-dev
     hyperfine gdu ncdu time fio
     zlib1g-dev libzstd-dev zstd
-    desktop-file-utils
+    desktop-file-utils trash-cli
     lintian groff-base mandoc man-db
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )

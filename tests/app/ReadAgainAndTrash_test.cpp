@@ -1,5 +1,6 @@
 #include "app/FolderError.h"
 #include "app/SizeText.h"
+#include "platform/TrashError.h"
 #include "platform/ui/Application.h"
 #include "support/ScratchDirectory.h"
 #include "tests/app/MainFixture.h"
@@ -205,23 +206,22 @@ TEST_F(ReadAgainFixture, MoveToTrashIsOffForTheTopRowAndDoesNothingWhenRefused) 
     EXPECT_NE(Node({"b"}), nullptr);
     EXPECT_EQ(Top()->TotalSize[smFileSize], 3500);
 
-    // A folder the trash cannot take: the system's reason, and the tree stays.
+    // A folder the trash cannot take: the reason, and the tree stays.
     const std::string home = Scratch / "home";
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home));
     std::filesystem::remove_all(Scratch / "d/b");
-    std::vector<std::string> shown;
-    SetMessageBoxHandler(
-        [&](const std::string& text, const std::string&, TMessageButtons, TMessageIcon) {
-            shown.push_back(text);
-            return int(mrYes);
-        });
-    Main.MoveToTrash1->trigger();
+    SetMessageBoxHandler([](const std::string&, const std::string&, TMessageButtons, TMessageIcon) {
+        return int(mrYes);
+    });
+    try {
+        Main.MoveToTrash1->trigger();
+        ADD_FAILURE() << "no error";
+    } catch (const ETrashError& error) {
+        EXPECT_EQ(std::string(error.what()), "The folder " + Scratch / "d/b" +
+                                                 " could not be moved to the trash: " +
+                                                 Scratch / "d/b" + " is no longer there.");
+    }
     qunsetenv("XDG_DATA_HOME");
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(
-        shown[1].rfind("The folder " + Scratch / "d/b" + " could not be moved to the trash: ", 0),
-        0u)
-        << shown[1];
     EXPECT_NE(Node({"b"}), nullptr);
     EXPECT_EQ(Top()->TotalSize[smFileSize], 3500);
 }

@@ -68,6 +68,14 @@ def without(tree, name):
     return kept
 
 
+def found(folder):
+    """Every path below the folder, as find lists them, leaving out the trash."""
+    listed = subprocess.run(["find", folder, "-path", os.path.join(folder, ".Trash-0"), "-prune",
+                             "-o", "-printf", "/%P %y\\n"], check=True, capture_output=True,
+                            text=True).stdout
+    return set(listed.splitlines()) - {"/ d"}
+
+
 class Run:
     def __init__(self, program, display, drive, prefix, work):
         self.program, self.display, self.drive = program, display, drive
@@ -183,7 +191,9 @@ def steps(program, process, drive, prefix, work, display):
     check(got == want, f"after Shift+F5 on small:\n  shown    {got}\n  expected {want}")
     os.remove(os.path.join(drive, "top-extra"))
 
-    # Delete on trash-me asks, and Return agrees.
+    # Delete on trash-me asks, and Return agrees. It goes to the drive's own
+    # trash (HOME is on another file system), and nothing else on the drive moves.
+    before = found(drive)
     run.keys("Home", "Down", "Down", "Down", "Down", "Down", "Delete")
     box = program.wait_for("the question before the trash", lambda: e2e.xdotool(
         "search", "--onlyvisible", "--name", "^Move to Trash$", display=display).split())[0]
@@ -191,9 +201,20 @@ def steps(program, process, drive, prefix, work, display):
     run.key_to(box, "Return")
     program.wait_for("trash-me gone from the drive",
                      lambda: not os.path.exists(os.path.join(drive, "trash-me")))
-    trashes = [os.path.join(drive, ".Trash-0", "files", "trash-me", "x", "y"),
-               os.path.join(work, ".local", "share", "Trash", "files", "trash-me", "x", "y")]
-    check(any(os.path.exists(t) for t in trashes), f"trash-me is in no trash: {trashes}")
+    trash = os.path.join(drive, ".Trash-0")
+    check(os.path.exists(os.path.join(trash, "files", "trash-me", "x", "y")),
+          f"trash-me is not in {trash}")
+    moved = {path for path in before if path.startswith("/trash-me")}
+    check(found(drive) == before - moved, f"more than trash-me moved: {before - found(drive)}")
+    with open(os.path.join(trash, "info", "trash-me.trashinfo")) as f:
+        check(f.read().startswith("[Trash Info]\nPath=trash-me\nDeletionDate="),
+              "the trash entry's Path is not the folder's place on the drive")
+    listed = subprocess.run(["trash-list"], capture_output=True, text=True,
+                            env=dict(os.environ, HOME=work, XDG_DATA_HOME=os.path.join(
+                                work, ".local", "share"))).stdout
+    check(f" {drive}/trash-me\n" in listed, f"trash-list does not show trash-me: {listed!r}")
+    program.wait_for("the status bar after the move", lambda: program.status_labels()[0]
+                     == "Emptying the trash frees 512 Kb")
     time.sleep(0.5)
     e2e.screenshot("e2e-trashed.png", display)
     got = run.saved()
@@ -233,7 +254,8 @@ def run():
     # HOME is the session's work folder, on another file system than the drive.
     session = Session(make_drive)
     try:
-        program = session.start(session.drive)
+        home_data = os.path.join(session.work, ".local", "share")
+        program = session.start(session.drive, env={"XDG_DATA_HOME": home_data})
         steps(program, program.process, session.drive, session.prefix, session.work,
               session.display)
     finally:

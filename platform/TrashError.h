@@ -1,0 +1,11 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// A folder the trash did not take, with the reason; the folder is where it
+// was and no entry of it is left in the trash.
+class ETrashError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
