@@ -115,15 +115,13 @@ std::string NameSuffix(int attempt) {
     if (attempt == 0) {
         return {};
     }
-    if (attempt < kNumberedNames) {
-        return "." + std::to_string(attempt + 1);
-    }
-    unsigned random = 0;
-    if (::getrandom(&random, sizeof random, 0) != sizeof random) {
-        random = static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(attempt);
+    unsigned number = static_cast<unsigned>(attempt + 1);
+    if (attempt >= kNumberedNames &&
+        ::getrandom(&number, sizeof number, 0) != static_cast<ssize_t>(sizeof number)) {
+        number ^= static_cast<unsigned>(std::time(nullptr));
     }
     char text[16];
-    std::snprintf(text, sizeof text, ".%08x", random);
+    std::snprintf(text, sizeof text, attempt < kNumberedNames ? ".%u" : ".%08x", number);
     return text;
 }
 

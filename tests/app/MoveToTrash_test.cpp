@@ -218,21 +218,34 @@ TEST_F(TrashFixture, EveryNameGoesToTheTrashAsItsOwnBytesAndRestoresToItsPlace) 
     }
 }
 
-TEST_F(TrashFixture, TwoFoldersOfOneNameTakeTwoEntries) {
+TEST_F(TrashFixture, FoldersOfOneNameTakeEntriesOfTheirOwn) {
     Scratch.WriteFile("d/p/twin/f", "first");
     Scratch.WriteFile("d/q/twin/f", "second");
-    // An entry of that name with no info, as a crashed trasher leaves it.
-    Scratch.MakeDirectory("home/.local/share/Trash/files/twin.2");
+    Scratch.WriteFile("d/r/twin/f", "third");
     ReadDrive();
     ASSERT_EQ(Trash({"p", "twin"}), "");
     ASSERT_EQ(Trash({"q", "twin"}), "");
+    // Entries without info, as a trasher that crashed leaves them, take the
+    // numbered names that are left.
+    for (int i = 3; i <= 8; ++i)
+        Scratch.MakeDirectory("home/.local/share/Trash/files/twin." + std::to_string(i));
+    ASSERT_EQ(Trash({"r", "twin"}), "");
+
     EXPECT_EQ(ReadText(HomeTrash + "/files/twin/f"), "first");
-    EXPECT_EQ(ReadText(HomeTrash + "/files/twin.3/f"), "second");
-    EXPECT_THAT(Entries(HomeTrash, "info"),
-                testing::UnorderedElementsAre("twin.trashinfo", "twin.3.trashinfo"));
+    EXPECT_EQ(ReadText(HomeTrash + "/files/twin.2/f"), "second");
+    std::vector<std::string> infos = Entries(HomeTrash, "info");
+    ASSERT_EQ(infos.size(), 3u);
+    std::erase_if(infos, [](const std::string& name) {
+        return name == "twin.trashinfo" || name == "twin.2.trashinfo";
+    });
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_THAT(infos[0], testing::MatchesRegex("twin\\.[0-9a-f]{8}\\.trashinfo"));
+    const std::string third =
+        infos[0].substr(0, infos[0].size() - std::string(".trashinfo").size());
+    EXPECT_EQ(ReadText(HomeTrash + "/files/" + third + "/f"), "third");
     const std::string listed = TrashList();
-    EXPECT_THAT(listed, testing::HasSubstr(" " + Drive + "/p/twin\n"));
-    EXPECT_THAT(listed, testing::HasSubstr(" " + Drive + "/q/twin\n"));
+    for (const char* folder : {"p", "q", "r"})
+        EXPECT_THAT(listed, testing::HasSubstr(" " + Drive + "/" + folder + "/twin\n"));
 }
 
 // Each refusal names the folder and why, and changes nothing: not the drive,
