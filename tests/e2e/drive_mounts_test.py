@@ -11,6 +11,7 @@ drive is gone."""
 import os
 import subprocess
 import sys
+import time
 
 # The helpers beside this file; no compiled cache is left in the sources.
 sys.dont_write_bytecode = True
@@ -43,6 +44,7 @@ def mounts(session, later):
 
     mount_tmpfs(later, 4 * MIB)
     write_file(os.path.join(later, "sub", "data"), 300 * 1024)
+    write_file(os.path.join(later, "sub", "inner", "more"), 100 * 1024)
     buttons = program.wait_for(f"a drive button for {later}",
                                lambda: later in [m for m, _ in program.drive_buttons()] and
                                program.drive_buttons(), timeout=15)
@@ -58,7 +60,8 @@ def mounts(session, later):
                      lambda: program.caption() == f"Rootline - {letter}:\\sub")
     check(program.status_labels()[0] == drive_status(later, letter),
           f"status bar {program.status_labels()}, expected {drive_status(later, letter)}")
-    check(program.rows()[0] == ("sub", "300 Kb"), f"top row {program.rows()[:1]}")
+    rows = program.rows()
+    check(rows == [("sub", "300 Kb"), ("inner", "100 Kb")], f"rows {rows}")
     screenshot("e2e-mounted-drive.png", display)
 
     subprocess.run(["umount", later], check=True)
@@ -68,7 +71,9 @@ def mounts(session, later):
                      lambda: program.status_labels()[0] == f"{letter}: the drive is gone")
     check(program.caption() == f"Rootline - {letter}:\\sub",
           f"caption {program.caption()} after the unmount")
-    check(program.rows()[0] == ("sub", "300 Kb"), f"rows after the unmount {program.rows()}")
+    # Nothing follows the folders of a drive that is gone.
+    time.sleep(1)
+    check(program.rows() == rows, f"rows after the unmount {program.rows()}, were {rows}")
     screenshot("e2e-unmounted-drive.png", display)
 
     press_keys(display, "ctrl+q")
