@@ -27,11 +27,24 @@ std::string Below(const std::string& path, std::string_view name) {
     return child;
 }
 
+std::size_t FoldersBelow(const TOutlineNode& top) {
+    std::size_t folders = 0;
+    std::vector<const TOutlineNode*> pending{&top};
+    while (!pending.empty()) {
+        const TOutlineNode* node = pending.back();
+        pending.pop_back();
+        ++folders;
+        for (std::int32_t i = 0; i < node->ChildCount(); ++i) {
+            pending.push_back(node->ChildAt(i));
+        }
+    }
+    return folders;
+}
+
 } // namespace
 
 TLiveTotals::TLiveTotals(TRootline& view, TLinuxPathOf linuxPathOf, TStatus status)
-    : view_(view), linuxPathOf_(std::move(linuxPathOf)), status_(std::move(status)),
-      watch_([this](const std::vector<TFolderWatch::TEvent>& events) { Heard(events); }) {
+    : view_(view), linuxPathOf_(std::move(linuxPathOf)), status_(std::move(status)) {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Apply(); });
     QObject::connect(&starter_, &QTimer::timeout, [this] { AddPending(); });
@@ -43,21 +56,36 @@ TLiveTotals::~TLiveTotals() {
     view_.RecentlyChanged = nullptr;
 }
 
-void TLiveTotals::Start(std::size_t budget) {
+void TLiveTotals::Start(std::size_t budget, TFolderWatch::TKind kind) {
     Stop(QString());
     std::string reason;
-    if (!watch_.Open(reason)) {
+    const TFolderWatch::TEvents heard = [this](const std::vector<TFolderWatch::TEvent>& events) {
+        Heard(events);
+    };
+    // inotify is told of changes in the watched folders only; fanotify of
+    // every change on the file system, which costs more on a busy one. So
+    // fanotify is for a tree that inotify's share of watches cannot hold.
+    watch_ = TFolderWatch::Open(
+        heard, reason, kind == TFolderWatch::TKind::Any ? TFolderWatch::TKind::Inotify : kind);
+    const TOutlineNode* read = view_.Tree().ReadNode();
+    if (kind == TFolderWatch::TKind::Any && budget == 0 && read &&
+        (!watch_ || FoldersBelow(*read) > watch_->Capacity())) {
+        std::string why;
+        if (std::unique_ptr<TFolderWatch> whole =
+                TFolderWatch::Open(heard, why, TFolderWatch::TKind::Fanotify)) {
+            watch_ = std::move(whole);
+        }
+    }
+    if (!watch_) {
         Stop(QStringLiteral("Not live: %1").arg(QString::fromStdString(reason)));
         return;
     }
-    // The watches are the user's, shared with every other program: take half
-    // of what is free.
-    budget_ = budget != 0 ? budget : TFolderWatch::FreeWatches() / 2;
+    budget_ = budget != 0 ? budget : watch_->Capacity();
     live_ = true;
     ticker_.start(1000);
     overflowed_ = false;
     unwatched_ = 0;
-    if (TOutlineNode* read = view_.Tree().ReadNode()) {
+    if (read) {
         WatchFrom(*read);
     }
 }
@@ -72,7 +100,7 @@ void TLiveTotals::Stop(const QString& why) {
         recent_.clear();
         view_.Invalidate();
     }
-    watch_.Clear();
+    watch_.reset();
     dirty_.clear();
     changes_.clear();
     overflow_ = false;
@@ -86,7 +114,7 @@ void TLiveTotals::Rewatch(const TOutlineNode& node) {
     if (!live_) {
         return;
     }
-    watch_.RemoveBelow(linuxPathOf_(node));
+    watch_->RemoveBelow(linuxPathOf_(node));
     WatchFrom(node);
 }
 
@@ -139,8 +167,8 @@ void TLiveTotals::AddPending() {
     const TClock::time_point end = TClock::now() + std::chrono::milliseconds(kSliceMilliseconds);
     while (!pending_.empty() && TClock::now() < end) {
         for (int i = 0; i < 64 && !pending_.empty(); ++i) {
-            if (watch_.Count() >= budget_ ||
-                watch_.Add(pending_.front()) == TFolderWatch::TAddResult::Limit) {
+            if (watch_->Count() >= budget_ ||
+                watch_->Add(pending_.front()) == TFolderWatch::TAddResult::Limit) {
                 ++unwatched_;
             }
             pending_.pop_front();
@@ -225,7 +253,7 @@ void TLiveTotals::Relist(TOutlineNode& node, const std::string& path) {
     for (std::int32_t i = node.ChildCount() - 1; i >= 0; --i) {
         TOutlineNode* child = node.ChildAt(i);
         if (present.count(std::string(child->Name())) == 0) {
-            watch_.RemoveBelow(Below(path, child->Name()));
+            watch_->RemoveBelow(Below(path, child->Name()));
             view_.RemoveSubtree(*child);
         }
     }
@@ -269,7 +297,7 @@ void TLiveTotals::ReadAllAgain() {
         return;
     }
     // Anything may have changed unheard: the shown tree is read again in place.
-    watch_.RemoveBelow(linuxPathOf_(*top));
+    watch_->RemoveBelow(linuxPathOf_(*top));
     view_.ReadSubtree(*top, linuxPathOf_(*top));
     WatchFrom(*top);
     NoteChange(linuxPathOf_(*top));
@@ -345,8 +373,8 @@ void TLiveTotals::ShowStatus() {
     }
     if (!pending_.empty()) {
         status_(QStringLiteral("Live soon: %1 of %2 folders watched")
-                    .arg(watch_.Count())
-                    .arg(watch_.Count() + unwatched_ + pending_.size()));
+                    .arg(watch_->Count())
+                    .arg(watch_->Count() + unwatched_ + pending_.size()));
         return;
     }
     QString text = changes_.size() == 1
@@ -354,8 +382,8 @@ void TLiveTotals::ShowStatus() {
                        : QStringLiteral("Live: %1 changes in the last minute").arg(changes_.size());
     if (unwatched_ > 0) {
         text = QStringLiteral("Live in part: %1 of %2 folders watched (the system's limit)")
-                   .arg(watch_.Count())
-                   .arg(watch_.Count() + unwatched_);
+                   .arg(watch_->Count())
+                   .arg(watch_->Count() + unwatched_);
     }
     if (overflowed_) {
         text += QStringLiteral("; changes came too fast, read again");

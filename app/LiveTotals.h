@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -32,9 +33,10 @@ public:
     TLiveTotals(const TLiveTotals&) = delete;
     TLiveTotals& operator=(const TLiveTotals&) = delete;
 
-    // After a read of a drive or a folder. `budget` caps the watches; 0 takes
-    // a fair part of what the system has free.
-    void Start(std::size_t budget = 0);
+    // After a read of a drive or a folder, with the watch of that kind.
+    // `budget` caps the folders watched; 0 takes a fair part of what the
+    // system has free.
+    void Start(std::size_t budget = 0, TFolderWatch::TKind kind = TFolderWatch::TKind::Any);
     // Nothing is watched; `why` goes to the status bar (empty: nothing).
     void Stop(const QString& why);
     // The folders below `node` are watched anew, after the tree changed there
@@ -44,7 +46,10 @@ public:
     bool Live() const { return live_; }
     // Still adding the watches of a big tree, a slice at a time.
     bool Starting() const { return !pending_.empty(); }
-    std::size_t Watched() const { return watch_.Count(); }
+    std::size_t Watched() const { return watch_ ? watch_->Count() : 0; }
+    TFolderWatch::TKind WatchKind() const {
+        return watch_ ? watch_->Kind() : TFolderWatch::TKind::Any;
+    }
     // After a zoom: changes above the old top row may be shown now.
     void ViewChanged();
     // Applies what has been heard so far, at once; for tests.
@@ -74,7 +79,7 @@ private:
     TRootline& view_;
     TLinuxPathOf linuxPathOf_;
     TStatus status_;
-    TFolderWatch watch_;
+    std::unique_ptr<TFolderWatch> watch_;
     QTimer timer_;
     QTimer starter_;
     QTimer ticker_;

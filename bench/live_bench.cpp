@@ -12,6 +12,7 @@
 //   live_bench [--tree DIR] [--rounds N] [--changes N]
 // DIR (default build/bench-tree, made by bench/scan_bench.py) is only read;
 // the churn runs in a tree of its own below the system's temporary folder.
+// Each is measured with inotify and, where the program may use it, fanotify.
 
 #include "app/LiveTotals.h"
 #include "tree/view/Rootline.h"
@@ -39,6 +40,10 @@ void Wait(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+const char* KindName(TFolderWatch::TKind kind) {
+    return kind == TFolderWatch::TKind::Inotify ? "inotify" : "fanotify";
 }
 
 double CpuSeconds() {
@@ -180,7 +185,7 @@ struct TView {
     }
 };
 
-void StartUp(const std::string& tree) {
+void StartUp(const std::string& tree, TFolderWatch::TKind kind) {
     if (!fs::exists(tree)) {
         std::printf("start-up: skipped, %s is missing (bench/scan_bench.py makes it)\n",
                     tree.c_str());
@@ -194,29 +199,37 @@ void StartUp(const std::string& tree) {
     const long before = ResidentKiB();
     const long long marksBefore = InotifyMarkBytes();
     clock.restart();
-    view.Live.Start();
+    view.Live.Start(0, kind);
+    if (!view.Live.Live()) {
+        std::printf("%s: not permitted here\n", KindName(kind));
+        return;
+    }
     while (view.Live.Starting()) {
         Wait(1);
     }
     const double watch = clock.nsecsElapsed() / 1e9;
     const double folders = static_cast<double>(view.Live.Watched());
-    std::printf("start-up: %.0f folders watched in %.3f s, read in %.3f s: watch/read %.2f\n",
-                folders, watch, read, watch / read);
-    std::printf("memory: %.0f bytes a watched folder in the program",
-                (ResidentKiB() - before) * 1024.0 / folders);
+    std::printf("%s start-up: %.0f folders watched in %.3f s, read in %.3f s: watch/read %.2f\n",
+                KindName(kind), folders, watch, read, watch / read);
+    std::printf("%s memory: %.0f bytes a watched folder in the program",
+                KindName(kind), (ResidentKiB() - before) * 1024.0 / folders);
     if (marksBefore >= 0) {
         std::printf(", %.0f in the kernel's marks", (InotifyMarkBytes() - marksBefore) / folders);
     }
     std::printf("\n");
 }
 
-bool ChurnRound(int round, int changes) {
+bool ChurnRound(int round, int changes, TFolderWatch::TKind kind) {
     char pattern[] = "/tmp/rootline-live-bench-XXXXXX";
     const fs::path root = mkdtemp(pattern);
     MakeChurnTree(root);
     TView view(root);
     view.Rootline.DirectoryRead().ReadLinuxDirectory(root, "c:", 4096);
-    view.Live.Start();
+    view.Live.Start(0, kind);
+    if (!view.Live.Live()) {
+        fs::remove_all(root);
+        return true;
+    }
     const double cpu = CpuSeconds();
     const pid_t child = fork();
     if (child == 0) {
@@ -232,9 +245,9 @@ bool ChurnRound(int round, int changes) {
     const double watching = CpuSeconds() - cpu;
     const TFreshRead fresh = FreshRead(root);
     const bool equal = Describe(*view.Rootline.Tree().TopNode()) == fresh.Tree;
-    std::printf("churn %d: %d changes, %.3f s processor time watching (%.4f s per 1000), "
+    std::printf("%s churn %d: %d changes, %.3f s processor time watching (%.4f s per 1000), "
                 "fresh read %.3f s processor time: per 1000 changes/fresh read %.2f; %s\n",
-                round, changes, watching, watching * 1000 / changes, fresh.Cpu,
+                KindName(kind), round, changes, watching, watching * 1000 / changes, fresh.Cpu,
                 watching * 1000 / changes / fresh.Cpu,
                 equal ? "equal to a fresh read" : "DIFFERS from a fresh read");
     fs::remove_all(root);
@@ -258,10 +271,13 @@ int main(int argc, char** argv) {
             changes = std::atoi(argv[i + 1]);
         }
     }
-    StartUp(tree);
     bool allEqual = true;
-    for (int round = 1; round <= rounds; ++round) {
-        allEqual = ChurnRound(round, changes) && allEqual;
+    for (const TFolderWatch::TKind kind : {TFolderWatch::TKind::Inotify,
+                                           TFolderWatch::TKind::Fanotify}) {
+        StartUp(tree, kind);
+        for (int round = 1; round <= rounds; ++round) {
+            allEqual = ChurnRound(round, changes, kind) && allEqual;
+        }
     }
     return allEqual ? 0 : 1;
 }

@@ -2,17 +2,15 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-class QSocketNotifier;
-
-// Watches folders for changes of what they hold (inotify, one watch per
-// folder), each named by its Linux path. Events are delivered on the
-// user-interface thread, a batch at a time, once the event loop runs.
+// Watches folders for changes of what they hold, each named by its Linux
+// path. Events are delivered on the user-interface thread, a batch at a time,
+// once the event loop runs. Two kinds stand behind it: fanotify, one mark on
+// the whole file system, for a program that may (CAP_SYS_ADMIN), and inotify,
+// one watch per folder within the user's limit, for every other.
 class TFolderWatch {
 public:
     struct TEvent {
@@ -30,37 +28,28 @@ public:
     };
     using TEvents = std::function<void(const std::vector<TEvent>& events)>;
 
+    enum class TKind { Any, Inotify, Fanotify };
     enum class TAddResult { Added, Limit, Failed };
 
-    explicit TFolderWatch(TEvents onEvents);
-    ~TFolderWatch();
-    TFolderWatch(const TFolderWatch&) = delete;
-    TFolderWatch& operator=(const TFolderWatch&) = delete;
+    // The kind asked for, or with Any fanotify where the program may and
+    // inotify otherwise; none, with the system's reason, when neither works.
+    static std::unique_ptr<TFolderWatch> Open(TEvents onEvents, std::string& reason,
+                                              TKind kind = TKind::Any);
 
-    // False, with errno's text in `reason`, when the system gives no watcher.
-    bool Open(std::string& reason);
-    bool IsOpen() const { return fd_ >= 0; }
-
-    // Limit: the user's watches are used up (ENOSPC).
-    TAddResult Add(const std::string& linuxPath);
+    virtual ~TFolderWatch() = default;
+    virtual TKind Kind() const = 0;
+    // Limit: the user's watches are used up.
+    virtual TAddResult Add(const std::string& linuxPath) = 0;
     // The watch of that folder and of every folder below it.
-    void RemoveBelow(const std::string& linuxPath);
-    void Clear();
-    std::size_t Count() const { return byPath_.size(); }
-    bool Watches(const std::string& linuxPath) const { return byPath_.count(linuxPath) != 0; }
-
-    // How many more watches the user may have: the system's per-user limit
-    // less what the user's programs hold now; 0 when unknown.
-    static std::size_t FreeWatches();
-
-private:
-    void ReadEvents();
-    void Forget(int wd);
-
-    TEvents onEvents_;
-    int fd_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    // Each path is kept once, in byPath_, whose entries stay where they are.
-    std::map<std::string, int> byPath_;
-    std::unordered_map<int, std::map<std::string, int>::iterator> byWatch_;
+    virtual void RemoveBelow(const std::string& linuxPath) = 0;
+    virtual void Clear() = 0;
+    virtual std::size_t Count() const = 0;
+    // How many folders it should take at most, leaving the rest of what the
+    // system has to other programs.
+    virtual std::size_t Capacity() const = 0;
 };
+
+// The two kinds; each returns none, with the system's reason, when it cannot start.
+std::unique_ptr<TFolderWatch> OpenInotifyWatch(TFolderWatch::TEvents onEvents, std::string& reason);
+std::unique_ptr<TFolderWatch> OpenFanotifyWatch(TFolderWatch::TEvents onEvents,
+                                                std::string& reason);

@@ -135,11 +135,32 @@ void Churn(const fs::path& root, std::mt19937& random, int steps) {
 
 } // namespace
 
-TEST_F(LiveTotalsTest, FollowsRandomChangesToWhatAFreshReadFinds) {
+// Both kinds of watch: fanotify where the test may use it (as root), inotify always.
+class LiveTotalsKinds : public LiveTotalsTest,
+                        public ::testing::WithParamInterface<TFolderWatch::TKind> {
+protected:
+    void StartLive() {
+        Live.Start(0, GetParam());
+        if (!Live.Live() && GetParam() == TFolderWatch::TKind::Fanotify) {
+            GTEST_SKIP() << "fanotify is not permitted: " << Status.toStdString();
+        }
+        ASSERT_TRUE(Live.Live()) << Status.toStdString();
+        ASSERT_EQ(Live.WatchKind(), GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Watches, LiveTotalsKinds,
+                         ::testing::Values(TFolderWatch::TKind::Inotify,
+                                           TFolderWatch::TKind::Fanotify),
+                         [](const auto& info) {
+                             return info.param == TFolderWatch::TKind::Inotify ? "Inotify"
+                                                                               : "Fanotify";
+                         });
+
+TEST_P(LiveTotalsKinds, FollowsRandomChangesToWhatAFreshReadFinds) {
     std::mt19937 random(20270103);
     for (int round = 0; round < 6; ++round) {
-        Live.Start();
-        ASSERT_TRUE(Live.Live());
+        StartLive();
         Churn(Tree.Root(), random, 40);
         Settle();
         ASSERT_EQ(Shown(), FreshRead(Tree.Root())) << "round " << round;
@@ -147,8 +168,8 @@ TEST_F(LiveTotalsTest, FollowsRandomChangesToWhatAFreshReadFinds) {
     }
 }
 
-TEST_F(LiveTotalsTest, ANewFolderIsReadAndWatchedAndARemovedOneLeaves) {
-    Live.Start();
+TEST_P(LiveTotalsKinds, ANewFolderIsReadAndWatchedAndARemovedOneLeaves) {
+    StartLive();
     fs::create_directories(Tree.Path("a/b/c"));
     Write(Tree.Path("a/b/c/f"), 5000);
     Settle();
@@ -171,7 +192,7 @@ TEST_F(LiveTotalsTest, WithFewWatchesItSaysHowManyFoldersAreWatched) {
         Tree.Directory(folder);
     }
     ASSERT_EQ(Window.Read(Tree.Root()), 0);
-    Live.Start(3);
+    Live.Start(3, TFolderWatch::TKind::Inotify);
     EXPECT_EQ(Live.Watched(), 3u);
     EXPECT_EQ(Status.toStdString(), "Live in part: 3 of 6 folders watched (the system's limit)");
 }
@@ -182,7 +203,7 @@ TEST_F(LiveTotalsTest, ALostQueueOfEventsReadsTheTreeAgainAndSaysSo) {
     limit >> queued;
     Tree.Directory("many");
     ASSERT_EQ(Window.Read(Tree.Root()), 0);
-    Live.Start();
+    Live.Start(0, TFolderWatch::TKind::Inotify);
     // No event is taken while the files are made, so the kernel's queue runs over.
     for (std::size_t i = 0; i <= queued; ++i) {
         std::ofstream(Tree.Path("many/" + std::to_string(i))) << 'x';

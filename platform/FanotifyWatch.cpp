@@ -1,0 +1,150 @@
+// Folder watching on fanotify: one mark on each file system the folders are
+// on, and a folder known by its file handle, so that no watch is spent per
+// folder. It needs CAP_SYS_ADMIN; events of folders outside the watched ones
+// are dropped as they come.
+#include "platform/FolderWatch.h"
+#include "platform/WatchedPaths.h"
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sys/fanotify.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kChanges =
+    FAN_CREATE | FAN_DELETE | FAN_MODIFY | FAN_MOVED_FROM | FAN_MOVED_TO | FAN_ONDIR;
+
+// A folder's identity as the events give it: the file system's id, then the
+// handle's type and bytes.
+std::string Identity(const fsid_t& fsid, const file_handle& handle) {
+    std::string key(reinterpret_cast<const char*>(&fsid), sizeof fsid);
+    key.append(reinterpret_cast<const char*>(&handle.handle_type), sizeof handle.handle_type);
+    key.append(reinterpret_cast<const char*>(handle.f_handle), handle.handle_bytes);
+    return key;
+}
+
+class TFanotifyWatch : public TFolderWatch {
+public:
+    TFanotifyWatch(TEvents onEvents, int fd) : onEvents_(std::move(onEvents)), fd_(fd) {
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { ReadEvents(); });
+    }
+    ~TFanotifyWatch() override {
+        notifier_.reset();
+        close(fd_);
+    }
+
+    TKind Kind() const override { return TKind::Fanotify; }
+
+    TAddResult Add(const std::string& linuxPath) override {
+        const int folder = open(linuxPath.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) {
+            return TAddResult::Failed;
+        }
+        const TAddResult result = AddOpen(folder, linuxPath);
+        close(folder);
+        return result;
+    }
+
+    void RemoveBelow(const std::string& linuxPath) override { paths_.RemoveBelow(linuxPath); }
+    void Clear() override { paths_.Clear(); }
+    std::size_t Count() const override { return paths_.Count(); }
+    // Nothing is spent per folder.
+    std::size_t Capacity() const override { return static_cast<std::size_t>(-1); }
+
+private:
+    TAddResult AddOpen(int folder, const std::string& linuxPath) {
+        struct statfs system {};
+        if (fstatfs(folder, &system) != 0) {
+            return TAddResult::Failed;
+        }
+        alignas(file_handle) unsigned char room[sizeof(file_handle) + MAX_HANDLE_SZ];
+        auto* handle = reinterpret_cast<file_handle*>(room);
+        handle->handle_bytes = MAX_HANDLE_SZ;
+        int mount = 0;
+        if (name_to_handle_at(folder, "", handle, &mount, AT_EMPTY_PATH) != 0) {
+            return TAddResult::Failed;
+        }
+        const std::string fsid(reinterpret_cast<const char*>(&system.f_fsid), sizeof system.f_fsid);
+        if (marked_.count(fsid) == 0) {
+            if (fanotify_mark(fd_, FAN_MARK_ADD | FAN_MARK_FILESYSTEM | FAN_MARK_DONT_FOLLOW,
+                              kChanges, AT_FDCWD, linuxPath.c_str()) != 0) {
+                return TAddResult::Failed;
+            }
+            marked_.insert(fsid);
+        }
+        paths_.Set(linuxPath, Identity(system.f_fsid, *handle));
+        return TAddResult::Added;
+    }
+
+    void ReadEvents() {
+        std::vector<TEvent> events;
+        alignas(fanotify_event_metadata) char buffer[64 * 1024];
+        for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+            auto* event = reinterpret_cast<const fanotify_event_metadata*>(buffer);
+            for (auto left = static_cast<int>(got); FAN_EVENT_OK(event, left);
+                 event = FAN_EVENT_NEXT(event, left)) {
+                Take(*event, events);
+            }
+        }
+        if (!events.empty()) {
+            onEvents_(events);
+        }
+    }
+
+    void Take(const fanotify_event_metadata& event, std::vector<TEvent>& events) {
+        if (event.fd >= 0) {
+            close(event.fd);
+        }
+        if (event.mask & FAN_Q_OVERFLOW) {
+            events.push_back({TEvent::Overflow, {}});
+            return;
+        }
+        // The records after the event name the folder the change was in.
+        const char* record = reinterpret_cast<const char*>(&event) + event.metadata_len;
+        const char* end = reinterpret_cast<const char*>(&event) + event.event_len;
+        while (record + sizeof(fanotify_event_info_header) <= end) {
+            const auto* info = reinterpret_cast<const fanotify_event_info_fid*>(record);
+            if (info->hdr.len == 0) {
+                break;
+            }
+            if (info->hdr.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME ||
+                info->hdr.info_type == FAN_EVENT_INFO_TYPE_DFID) {
+                const auto* handle = reinterpret_cast<const file_handle*>(info->handle);
+                fsid_t fsid;
+                std::memcpy(&fsid, &info->fsid, sizeof fsid);
+                if (const std::string* path = paths_.PathOf(Identity(fsid, *handle))) {
+                    events.push_back({TEvent::Changed, *path});
+                }
+                return;
+            }
+            record += info->hdr.len;
+        }
+    }
+
+    TEvents onEvents_;
+    int fd_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::set<std::string> marked_;
+    TWatchedPaths<std::string> paths_;
+};
+
+} // namespace
+
+std::unique_ptr<TFolderWatch> OpenFanotifyWatch(TFolderWatch::TEvents onEvents,
+                                                std::string& reason) {
+    // The queue keeps up to the system's limit; past it the overflow event
+    // says that changes were lost.
+    const int fd = fanotify_init(
+        FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_NONBLOCK | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<TFanotifyWatch>(std::move(onEvents), fd);
+}
