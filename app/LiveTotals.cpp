@@ -17,6 +17,8 @@ constexpr int kGatherMilliseconds = 250;
 constexpr auto kChangeWindow = std::chrono::minutes(1);
 constexpr int kSliceMilliseconds = 20;
 constexpr auto kMarkTime = std::chrono::seconds(5);
+// How long the changes must pause before the rows are put in order again.
+constexpr int kOrderPauseMilliseconds = 3000;
 
 std::string Below(const std::string& path, std::string_view name) {
     std::string child = path;
@@ -49,6 +51,8 @@ TLiveTotals::TLiveTotals(TRootline& view, TLinuxPathOf linuxPathOf, TStatus stat
     QObject::connect(&timer_, &QTimer::timeout, [this] { Apply(); });
     QObject::connect(&starter_, &QTimer::timeout, [this] { AddPending(); });
     QObject::connect(&ticker_, &QTimer::timeout, [this] { Tick(); });
+    orderPause_.setSingleShot(true);
+    QObject::connect(&orderPause_, &QTimer::timeout, [this] { view_.HoldChildOrder(false); });
     view_.RecentlyChanged = [this](const TOutlineNode& node) { return RecentlyChanged(node); };
 }
 
@@ -93,6 +97,8 @@ void TLiveTotals::Start(std::size_t budget, TFolderWatch::TKind kind) {
 void TLiveTotals::Stop(const QString& why) {
     live_ = false;
     timer_.stop();
+    orderPause_.stop();
+    view_.HoldChildOrder(false);
     starter_.stop();
     ticker_.stop();
     pending_.clear();
@@ -222,6 +228,9 @@ void TLiveTotals::Apply() {
         ReadAllAgain();
         return;
     }
+    // The rows the user looks at stay where they are while changes come.
+    view_.HoldChildOrder(true);
+    orderPause_.start(kOrderPauseMilliseconds);
     std::set<std::string> dirty;
     dirty.swap(dirty_);
     std::set<std::string> waiting;

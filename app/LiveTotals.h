@@ -83,6 +83,7 @@ private:
     QTimer timer_;
     QTimer starter_;
     QTimer ticker_;
+    QTimer orderPause_;
     // The folders that changed moments ago, by Linux path, and when.
     std::map<std::string, TClock::time_point> recent_;
     // Folders still to be watched, by Linux path.

@@ -212,3 +212,23 @@ TEST_F(LiveTotalsTest, ALostQueueOfEventsReadsTheTreeAgainAndSaysSo) {
     EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
     EXPECT_TRUE(Status.endsWith("changes came too fast, read again")) << Status.toStdString();
 }
+
+TEST_F(LiveTotalsTest, InOrderBySizeTheRowsMoveOnlyOnceTheChangesPause) {
+    Tree.Directory("big");
+    Tree.Directory("grows");
+    Write(Tree.Path("big/f"), 50000);
+    Write(Tree.Path("grows/f"), 1000);
+    ASSERT_EQ(Window.Read(Tree.Root()), 0);
+    Window.View().SetChildOrder(TChildOrder::Size);
+    Live.Start(0, TFolderWatch::TKind::Inotify);
+    const TOutlineNode& top = *Window.View().Tree().TopNode();
+    ASSERT_EQ(top.ChildAt(0)->Name(), "big");
+
+    Write(Tree.Path("grows/f"), 90000);
+    Settle();
+    // Its total follows at once, its row stays where the user saw it.
+    EXPECT_EQ(ChildNamed(top, "grows")->TotalSize[smFileSize], 90000);
+    EXPECT_EQ(top.ChildAt(0)->Name(), "big");
+    QTest::qWait(3000);
+    EXPECT_EQ(top.ChildAt(0)->Name(), "grows");
+}

@@ -126,8 +126,17 @@ void TRootline::SetChildOrder(TChildOrder order) {
     }
 }
 
+void TRootline::HoldChildOrder(bool hold) {
+    if (hold != ChildOrderHeld_) {
+        ChildOrderHeld_ = hold;
+        if (!hold) {
+            ApplyChildOrder();
+        }
+    }
+}
+
 void TRootline::ApplyChildOrder() {
-    if (!RootNode()->HasChildren()) {
+    if (!RootNode()->HasChildren() || ChildOrderHeld_) {
         return;
     }
     // With no row chosen yet, the current row's directory is the one that stays.

@@ -102,6 +102,9 @@ public:
     // directory stays selected.
     TChildOrder ChildOrder() const { return ChildOrder_; }
     void SetChildOrder(TChildOrder order);
+    // While held, a change of the totals moves no row; letting go puts the
+    // children in order again. For changes that come while the user looks.
+    void HoldChildOrder(bool hold);
     std::int64_t BarScale() const { return BarScale_; }
     std::int16_t BarAreaWidth() const { return BarAreaWidth_; }
     std::int16_t BarStretch() const { return BarStretch_; }
@@ -254,6 +257,7 @@ private:
     std::int16_t BarStretch_ = 0;
     TSizeMode SizeMode_ = smAllocatedSize;
     TChildOrder ChildOrder_ = TChildOrder::Name;
+    bool ChildOrderHeld_ = false;
     int FontHeight_ = 0;
     TGlyphSlots UserGlyphs_ = 0;
     TGlyphSlots GlyphsToClear_ = 0;
