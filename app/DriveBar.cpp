@@ -172,6 +172,7 @@ void TDiskspanMain::CheckShownDrive() {
     StatBar->setText(QStringLiteral("%1: the drive is gone").arg(QChar(letter)));
     StatBar->adjustSize();
     UpdateFolderCommands();
+    FollowLiveTree();
 }
 
 void TDiskspanMain::AddDriveButton(char letter, int kind) {

@@ -20,6 +20,8 @@ void TDiskspanMain::FollowLiveTree() {
     } else if (Shown.Kind == TShownRead::None || Rootline1->Tree().TopNode() == nullptr) {
         Live->Stop(QString());
         ShowLiveStatus(QString());
+    } else if (Shown.DriveGone) {
+        Live->Stop(QStringLiteral("Drive gone: not live"));
     } else if (!LiveUpdates1->isChecked()) {
         Live->Stop(QStringLiteral("Live updates are off"));
     } else {

@@ -160,6 +160,8 @@ TEST_F(ReadFixture, DrivesComeAndGoWhileTheProgramRuns) {
     ASSERT_NE(TopNode(), nullptr);
     EXPECT_EQ(TopNode()->Name(), "one");
     EXPECT_EQ(Main.StatBar->text(), "e: the drive is gone");
+    ASSERT_NE(Main.LiveLabel, nullptr);
+    EXPECT_EQ(Main.LiveLabel->text(), "Drive gone: not live");
     EXPECT_TRUE(MarkedDrives().empty());
     Main.Rootline1->SetRow(0);
     Main.UpdateFolderCommands();
