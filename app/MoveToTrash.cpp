@@ -47,11 +47,15 @@ void TDiskspanMain::MoveToTrash1Click() {
     TOutlineNode* node = Rootline1->SelectedRowNode();
     const std::string path = LinuxPathOf(*node);
     const std::int64_t bytes = node->TotalSize[smFileSize];
+    const std::vector<std::string> names = Rootline1->Tree().NamesBelowRead(*node);
+    // A folder that cannot go is said before the question, which would name
+    // a size that is not all it holds (a mount below it) or a folder that is gone.
+    CheckFolderForTrash(Shown.TopPath, names);
     if (MessageBox(TrashQuestion(path, bytes, UnreadableIn(*node)), "Move to Trash",
                    TMessageButtons::YesNo, TMessageIcon::Warning) != mrYes)
         return;
     // Throws with the reason when the trash does not take it; the tree stays.
-    MoveFolderToTrash(Shown.TopPath, Rootline1->Tree().NamesBelowRead(*node));
+    MoveFolderToTrash(Shown.TopPath, names);
     Rootline1->RemoveSubtree(*node);
     // The drive's free space has not changed: the folder is still on it.
     StatBar->setText(QStringLiteral("Emptying the trash frees ") +

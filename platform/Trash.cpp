@@ -201,14 +201,22 @@ void CheckMoved(const TReachedFolder& reached, const TTrashCan& can, const std::
                       can.Path + "/files/" + entry);
 }
 
-TTrashedFolder Move(const std::string& topPath, const std::vector<std::string>& names,
-                    const std::string& shownPath) {
+// The folder as the move takes it, with its kernel path, once nothing rules it out.
+TReachedFolder Movable(const std::string& topPath, const std::vector<std::string>& names,
+                       const std::string& shownPath, std::string& kernelPath) {
     if (names.empty()) {
         throw ETrashError("the top folder of a read is not moved");
     }
-    const TReachedFolder reached = Reach(topPath, names);
-    const std::string kernelPath = KernelPathOf(reached.Folder.Get(), shownPath);
+    TReachedFolder reached = Reach(topPath, names);
+    kernelPath = KernelPathOf(reached.Folder.Get(), shownPath);
     RefuseMountsBelow(kernelPath, shownPath);
+    return reached;
+}
+
+TTrashedFolder Move(const std::string& topPath, const std::vector<std::string>& names,
+                    const std::string& shownPath) {
+    std::string kernelPath;
+    const TReachedFolder reached = Movable(topPath, names, shownPath, kernelPath);
     const TTrashCan can = TrashCanFor(reached.Status.MountId);
     const std::string text = TrashInfoText(OriginalPath(kernelPath, can), std::time(nullptr));
     const std::string& name = names.back();
@@ -231,18 +239,37 @@ TTrashedFolder Move(const std::string& topPath, const std::vector<std::string>& 
     throw ETrashError("the trash " + can.Path + " holds too many entries of that name");
 }
 
-} // namespace
-
-TTrashedFolder MoveFolderToTrash(const std::string& topPath,
-                                 const std::vector<std::string>& names) {
+std::string ShownPath(const std::string& topPath, const std::vector<std::string>& names) {
     std::string shownPath = topPath;
     for (const std::string& name : names) {
         shownPath = Joined(shownPath, name);
     }
+    return shownPath;
+}
+
+[[noreturn]] void Refuse(const std::string& shownPath, const ETrashError& error) {
+    throw ETrashError("The folder " + shownPath +
+                      " could not be moved to the trash: " + error.what() + ".");
+}
+
+} // namespace
+
+void CheckFolderForTrash(const std::string& topPath, const std::vector<std::string>& names) {
+    const std::string shownPath = ShownPath(topPath, names);
+    try {
+        std::string kernelPath;
+        Movable(topPath, names, shownPath, kernelPath);
+    } catch (const ETrashError& error) {
+        Refuse(shownPath, error);
+    }
+}
+
+TTrashedFolder MoveFolderToTrash(const std::string& topPath,
+                                 const std::vector<std::string>& names) {
+    const std::string shownPath = ShownPath(topPath, names);
     try {
         return Move(topPath, names, shownPath);
     } catch (const ETrashError& error) {
-        throw ETrashError("The folder " + shownPath +
-                          " could not be moved to the trash: " + error.what() + ".");
+        Refuse(shownPath, error);
     }
 }

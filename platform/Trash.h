@@ -22,3 +22,8 @@ struct TTrashedFolder {
 // trash: ...") when it could not be moved; then it is where it was and the
 // trash holds no entry of it.
 TTrashedFolder MoveFolderToTrash(const std::string& topPath, const std::vector<std::string>& names);
+
+// The checks of MoveFolderToTrash that need no trash (the folder is still the
+// one that was read, nothing is mounted below it), made before the user is
+// asked; throws the same ETrashError.
+void CheckFolderForTrash(const std::string& topPath, const std::vector<std::string>& names);

@@ -116,6 +116,7 @@ struct TrashFixture : testing::Test {
     // Answers Yes and gives the error shown or thrown; empty when none came.
     std::string Trash(const std::vector<std::string>& names) {
         Select(names);
+        Asked.clear();
         std::string error;
         SetMessageBoxHandler([&](const std::string& text, const std::string& caption,
                                  TMessageButtons, TMessageIcon) {
@@ -256,6 +257,9 @@ TEST_F(TrashFixture, WhatTheTrashRefusesEndsAtOnceAndChangesNothing) {
         std::vector<std::string> Names;
         std::function<void(const ScratchDirectory&)> Change;
         std::string Reason;
+        // Whether the question comes first: a folder that is no longer the
+        // one read is refused before it.
+        bool Asks = false;
     } cases[] = {
         {"a folder above swapped for a link",
          {"a", "x"},
@@ -289,7 +293,8 @@ TEST_F(TrashFixture, WhatTheTrashRefusesEndsAtOnceAndChangesNothing) {
              ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << "chattr +i";
              ::close(fd);
          },
-         "its entry cannot be made in " + Data + "/Trash/info: "},
+         "its entry cannot be made in " + Data + "/Trash/info: ",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -307,6 +312,7 @@ TEST_F(TrashFixture, WhatTheTrashRefusesEndsAtOnceAndChangesNothing) {
         EXPECT_THAT(error, testing::StartsWith("The folder " + path +
                                                " could not be moved to the trash: "));
         EXPECT_THAT(error, testing::HasSubstr(c.Reason));
+        EXPECT_EQ(Asked.size(), c.Asks ? 1u : 0u);
         EXPECT_EQ(Find(Drive), before);
         EXPECT_NE(Node(c.Names), nullptr);
         EXPECT_TRUE(Entries(HomeTrash, "files").empty());
@@ -379,6 +385,9 @@ TEST_F(TrashMounts, AFullDriveOrAMountBelowEndsAtOnceAndChangesNothing) {
         std::string Options;
         std::function<void(TrashMounts&)> Change;
         std::string Reason;
+        // A mount below is refused before the question, which would name a
+        // size that leaves out the mounted files.
+        bool Asks = true;
     } cases[] = {
         {"no inode left", "size=1m,nr_inodes=64", [](TrashMounts& t) { Fill(t.Drive, true); },
          "its entry cannot be made in " + Drive + "/.Trash-" + Uid +
@@ -391,7 +400,7 @@ TEST_F(TrashMounts, AFullDriveOrAMountBelowEndsAtOnceAndChangesNothing) {
              t.Scratch.MakeDirectory("d/a/x/inner");
              t.MountTmpfs(t.Drive + "/a/x/inner", "size=64k");
          },
-         Drive + "/a/x/inner is a mount point; unmount it first"},
+         Drive + "/a/x/inner is a mount point; unmount it first", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -409,6 +418,7 @@ TEST_F(TrashMounts, AFullDriveOrAMountBelowEndsAtOnceAndChangesNothing) {
         EXPECT_THAT(error, testing::StartsWith("The folder " + Drive +
                                                "/a could not be moved to the trash: "));
         EXPECT_THAT(error, testing::HasSubstr(c.Reason));
+        EXPECT_EQ(Asked.size(), c.Asks ? 1u : 0u);
         EXPECT_EQ(Find(Drive), before);
         EXPECT_NE(Node({"a"}), nullptr);
         EXPECT_TRUE(Entries(Drive + "/.Trash-" + Uid, "files").empty());
