@@ -126,8 +126,10 @@ struct TrashFixture : testing::Test {
                 error = text;
             return int(mrYes);
         });
+        // The slot itself: an error thrown out through QAction::trigger
+        // leaves Qt's guard of the action behind.
         try {
-            Main().MoveToTrash1->trigger();
+            Main().MoveToTrash1Click();
         } catch (const std::exception& e) {
             error = e.what();
         }

@@ -214,7 +214,7 @@ TEST_F(ReadAgainFixture, MoveToTrashIsOffForTheTopRowAndDoesNothingWhenRefused) 
         return int(mrYes);
     });
     try {
-        Main.MoveToTrash1->trigger();
+        Main.MoveToTrash1Click();
         ADD_FAILURE() << "no error";
     } catch (const ETrashError& error) {
         EXPECT_EQ(std::string(error.what()), "The folder " + Scratch / "d/b" +
