@@ -343,6 +343,10 @@ TEST_F(TrashFixture, TheQuestionTellsOfUnreadableFoldersAndTheStatusBarOfTheSpac
     EXPECT_THAT(Asked[0], testing::HasSubstr("2.9 Kb (3,000 bytes)"));
     EXPECT_THAT(Asked[0], testing::HasSubstr("1 folder in it could not be read"));
     EXPECT_EQ(Main().StatBar->text().toStdString(), "Emptying the trash frees 2.9 Kb");
+    // A first use made the home trash and the folders above it private.
+    for (const std::string& folder : {Scratch / "home", Scratch / "home/.local", Data, HomeTrash,
+                                      HomeTrash + "/files", HomeTrash + "/info"})
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
 }
 
 // Run by tests/platform/mounts_test.sh, in a mount namespace of its own: the
