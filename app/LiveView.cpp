@@ -42,5 +42,5 @@ void TDiskspanMain::ShowLiveStatus(const QString& text) {
     }
     LiveLabel->setText(text);
     LiveLabel->adjustSize();
-    LiveLabel->move(std::max(0, Panel3->width() - LiveLabel->width() - 8), 3);
+    PlaceLiveField();
 }

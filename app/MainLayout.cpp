@@ -258,6 +258,16 @@ void TDiskspanMain::CreateLiveField() {
     LiveLabel->show();
 }
 
+void TDiskspanMain::PlaceLiveField() {
+    if (!LiveLabel)
+        return;
+    // At the right end, but never over the fields before it.
+    QWidget* last =
+        UnreadableLabel && UnreadableLabel->isVisible() ? UnreadableLabel : SizeStateLabel;
+    const int after = last->x() + last->width() + 12;
+    LiveLabel->move(std::max(after, Panel3->width() - LiveLabel->width() - 8), 3);
+}
+
 void TDiskspanMain::AlignPanels() {
     const int w = width();
     const int menuHeight = MainMenu1->sizeHint().height();
@@ -272,8 +282,7 @@ void TDiskspanMain::AlignPanels() {
 
     const int bottom = std::max(top, height() - kStatusHeight);
     Panel3->setGeometry(0, bottom, w, kStatusHeight);
-    if (LiveLabel)
-        LiveLabel->move(std::max(0, w - LiveLabel->width() - 8), 3);
+    PlaceLiveField();
 
     const int middle = bottom - top;
     Panel2->setGeometry(0, top, kMarginWidth, middle);

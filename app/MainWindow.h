@@ -276,6 +276,7 @@ private:
     void CreateLiveTotals();
     void ShowLiveStatus(const QString& text);
     void CreateLiveField();
+    void PlaceLiveField();
 
     TCommandLine StartCommandLine;
     std::unique_ptr<TLiveTotals> Live;

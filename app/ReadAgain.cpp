@@ -59,4 +59,5 @@ void TDiskspanMain::ShowUnreadableCount() {
     UnreadableLabel->adjustSize();
     UnreadableLabel->setVisible(count > 0);
     Bevel3->setVisible(count > 0);
+    PlaceLiveField();
 }

@@ -47,8 +47,12 @@ protected:
         return path;
     }
 
-    // Lets the events arrive and the gathered changes be applied.
+    // Lets the events arrive and the gathered changes be applied. The blocks
+    // of files just written are settled first: ext4 may count a new file's
+    // blocks only once they are allocated, and the fresh read must see what
+    // the live one saw.
     void Settle() {
+        ::sync();
         for (int round = 0; round < 4; ++round) {
             QTest::qWait(300);
         }
@@ -205,8 +209,9 @@ TEST_F(LiveTotalsTest, ALostQueueOfEventsReadsTheTreeAgainAndSaysSo) {
     ASSERT_EQ(Window.Read(Tree.Root()), 0);
     Live.Start(0, TFolderWatch::TKind::Inotify);
     // No event is taken while the files are made, so the kernel's queue runs over.
+    // Empty files, so that other tests on the same disk see its free space stay.
     for (std::size_t i = 0; i <= queued; ++i) {
-        std::ofstream(Tree.Path("many/" + std::to_string(i))) << 'x';
+        std::ofstream{Tree.Path("many/" + std::to_string(i))};
     }
     Settle();
     EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
