@@ -138,6 +138,7 @@ void TDiskspanMain::OpenNcduExports(const QStringList& fileNames) {
                      shownNames);
     StatBar->adjustSize();
     ShowUnreadableCount();
+    FollowLiveTree();
     Rootline1->setFocus();
     UpdateFolderCommands();
 }

@@ -1,4 +1,5 @@
 #include "app/NcduExport.h"
+#include "app/LiveTotals.h"
 #include "app/NcduMerge.h"
 #include "platform/EInOutError.h"
 #include "platform/ui/Application.h"
@@ -37,7 +38,11 @@ struct NcduOpenFixture : FolderFixture {
 };
 
 TEST_F(NcduOpenFixture, AnExportOpensAsASavedReadWhateverItsName) {
+    EXPECT_TRUE(Main.LiveTotals().Live());
     Open(Gzipped("server.txt", kExport));
+    // Nothing on this disk is what an export shows.
+    EXPECT_FALSE(Main.LiveTotals().Live());
+    EXPECT_EQ(Main.LiveLabel->text(), "Saved read: not live");
     const TOutlineNode& top = *TopNode();
     EXPECT_EQ(top.Name(), "data");
     EXPECT_EQ(top.TotalSize[smFileSize], 1300);
