@@ -7,6 +7,7 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <set>
@@ -21,10 +22,10 @@ constexpr std::uint64_t kChanges =
 
 // A folder's identity as the events give it: the file system's id, then the
 // handle's type and bytes.
-std::string Identity(const fsid_t& fsid, const file_handle& handle) {
+std::string Identity(const fsid_t& fsid, int handleType, const void* bytes, std::size_t size) {
     std::string key(reinterpret_cast<const char*>(&fsid), sizeof fsid);
-    key.append(reinterpret_cast<const char*>(&handle.handle_type), sizeof handle.handle_type);
-    key.append(reinterpret_cast<const char*>(handle.f_handle), handle.handle_bytes);
+    key.append(reinterpret_cast<const char*>(&handleType), sizeof handleType);
+    key.append(static_cast<const char*>(bytes), size);
     return key;
 }
 
@@ -78,18 +79,26 @@ private:
             }
             marked_.insert(fsid);
         }
-        paths_.Set(linuxPath, Identity(system.f_fsid, *handle));
+        paths_.Set(linuxPath, Identity(system.f_fsid, handle->handle_type, handle->f_handle,
+                                       handle->handle_bytes));
         return TAddResult::Added;
     }
 
+    // Events and their records follow each other at any alignment, so
+    // each is copied out before it is read.
     void ReadEvents() {
         std::vector<TEvent> events;
-        alignas(fanotify_event_metadata) char buffer[64 * 1024];
+        char buffer[64 * 1024];
         for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
-            auto* event = reinterpret_cast<const fanotify_event_metadata*>(buffer);
-            for (auto left = static_cast<int>(got); FAN_EVENT_OK(event, left);
-                 event = FAN_EVENT_NEXT(event, left)) {
-                Take(*event, events);
+            const char* end = buffer + got;
+            for (const char* at = buffer; at + sizeof(fanotify_event_metadata) <= end;) {
+                fanotify_event_metadata event;
+                std::memcpy(&event, at, sizeof event);
+                if (event.event_len < sizeof event || at + event.event_len > end) {
+                    break;
+                }
+                Take(event, at, events);
+                at += event.event_len;
             }
         }
         if (!events.empty()) {
@@ -97,7 +106,8 @@ private:
         }
     }
 
-    void Take(const fanotify_event_metadata& event, std::vector<TEvent>& events) {
+    void Take(const fanotify_event_metadata& event, const char* start,
+              std::vector<TEvent>& events) {
         if (event.fd >= 0) {
             close(event.fd);
         }
@@ -106,24 +116,33 @@ private:
             return;
         }
         // The records after the event name the folder the change was in.
-        const char* record = reinterpret_cast<const char*>(&event) + event.metadata_len;
-        const char* end = reinterpret_cast<const char*>(&event) + event.event_len;
-        while (record + sizeof(fanotify_event_info_header) <= end) {
-            const auto* info = reinterpret_cast<const fanotify_event_info_fid*>(record);
-            if (info->hdr.len == 0) {
+        const char* record = start + event.metadata_len;
+        const char* end = start + event.event_len;
+        while (record + sizeof(fanotify_event_info_fid) + sizeof(file_handle) <= end) {
+            fanotify_event_info_header header;
+            std::memcpy(&header, record, sizeof header);
+            if (header.len == 0) {
                 break;
             }
-            if (info->hdr.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME ||
-                info->hdr.info_type == FAN_EVENT_INFO_TYPE_DFID) {
-                const auto* handle = reinterpret_cast<const file_handle*>(info->handle);
+            if (header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME ||
+                header.info_type == FAN_EVENT_INFO_TYPE_DFID) {
                 fsid_t fsid;
-                std::memcpy(&fsid, &info->fsid, sizeof fsid);
-                if (const std::string* path = paths_.PathOf(Identity(fsid, *handle))) {
+                std::memcpy(&fsid, record + offsetof(fanotify_event_info_fid, fsid), sizeof fsid);
+                const char* handleAt = record + offsetof(fanotify_event_info_fid, handle);
+                file_handle handle;
+                std::memcpy(&handle, handleAt, sizeof handle);
+                const char* bytes = handleAt + offsetof(file_handle, f_handle);
+                if (bytes + handle.handle_bytes > end) {
+                    return;
+                }
+                const std::string key =
+                    Identity(fsid, handle.handle_type, bytes, handle.handle_bytes);
+                if (const std::string* path = paths_.PathOf(key)) {
                     events.push_back({TEvent::Changed, *path});
                 }
                 return;
             }
-            record += info->hdr.len;
+            record += header.len;
         }
     }
 
