@@ -254,7 +254,7 @@ void TLiveTotals::Relist(TOutlineNode& node, const std::string& path) {
     std::vector<std::string> names;
     const std::int64_t before = node.TotalSize[smFileSize] ^ node.TotalSize[smAllocatedSize];
     const std::int32_t childrenBefore = node.ChildCount();
-    if (view_.RelistDirectory(node, path, names) != 0) {
+    if (view_.RelistDirectory(node, ReadTopPath(), names) != 0) {
         // Gone: its parent's listing takes it out.
         return;
     }
@@ -286,7 +286,7 @@ void TLiveTotals::AddSubdirectories(TOutlineNode& node, const std::string& path,
         TDirectoryRead& read = view_.DirectoryRead();
         const int threads = read.ReadThreads();
         read.SetReadThreads(1);
-        const std::int16_t result = view_.ReadSubtree(*added, childPath);
+        const std::int16_t result = view_.ReadSubtree(*added, ReadTopPath());
         read.SetReadThreads(threads);
         if (result != 0) {
             view_.RemoveSubtree(*added);
@@ -307,10 +307,15 @@ void TLiveTotals::ReadAllAgain() {
     }
     // Anything may have changed unheard: the shown tree is read again in place.
     watch_->RemoveBelow(linuxPathOf_(*top));
-    view_.ReadSubtree(*top, linuxPathOf_(*top));
+    view_.ReadSubtree(*top, ReadTopPath());
     WatchFrom(*top);
     NoteChange(linuxPathOf_(*top));
     ShowStatus();
+}
+
+std::string TLiveTotals::ReadTopPath() const {
+    const TOutlineNode* read = view_.Tree().ReadNode();
+    return read ? linuxPathOf_(*read) : std::string();
 }
 
 TOutlineNode* TLiveTotals::NodeOf(const std::string& path) const {

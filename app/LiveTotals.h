@@ -69,6 +69,8 @@ private:
     void WatchFrom(const TOutlineNode& node);
     void AddPending();
     TOutlineNode* NodeOf(const std::string& path) const;
+    // The Linux path of the read's top, from which its folders are reached.
+    std::string ReadTopPath() const;
     bool InView(const TOutlineNode& node) const;
     void NoteChange(const std::string& path);
     bool RecentlyChanged(const TOutlineNode& node) const;

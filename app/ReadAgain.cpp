@@ -28,7 +28,7 @@ void TDiskspanMain::ReadFolderAgain1Click() {
     if (!DriveReady(letter))
         return;
     const std::int16_t result =
-        ReadBehindDialog([this, node, &path] { return Rootline1->ReadSubtree(*node, path); });
+        ReadBehindDialog([this, node] { return Rootline1->ReadSubtree(*node, Shown.TopPath); });
     UpdateFolderCommands();
     if (result == -1) {
         // Cancelled: the tree is as it was.

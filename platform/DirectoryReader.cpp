@@ -4,6 +4,7 @@
 #include "platform/OpenFileLimit.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -146,6 +147,45 @@ TDirectoryReader TDirectoryReader::Open(const std::string& linuxPath, TOpenResul
         return Unopened(error);
     }
     return Adopt(fd, nullptr, result);
+}
+
+TDirectoryReader TDirectoryReader::Missing(int error, TOpenResult& result) {
+    result = FailureOf(error, error == ENOENT || error == ENOTDIR || error == ELOOP);
+    return Unopened(error);
+}
+
+TDirectoryReader TDirectoryReader::OpenWithoutLinks(const std::string& topPath,
+                                                    const std::vector<std::string>& names,
+                                                    TOpenResult& result) {
+    // The path's own parts may cross mounts, as the read's way to its top did.
+    int fd = ::open(topPath.starts_with('/') ? "/" : ".", kDirectoryFlags);
+    for (std::size_t at = 0; fd >= 0 && at < topPath.size();) {
+        const std::size_t slash = std::min(topPath.find('/', at), topPath.size());
+        if (slash > at) {
+            const int next =
+                ::openat(fd, topPath.substr(at, slash - at).c_str(), kDirectoryFlags | O_NOFOLLOW);
+            const int error = errno;
+            ::close(fd);
+            fd = next;
+            errno = error;
+        }
+        at = slash + 1;
+    }
+    if (fd < 0) {
+        return Missing(errno, result);
+    }
+    TDirectoryReader reader = Adopt(fd, nullptr, result);
+    for (const std::string& name : names) {
+        if (result != TOpenResult::Opened) {
+            break;
+        }
+        const int next = ::openat(reader.fd_, name.c_str(), kDirectoryFlags | O_NOFOLLOW);
+        if (next < 0) {
+            return Missing(errno, result);
+        }
+        reader = Adopt(next, &reader, result);
+    }
+    return reader;
 }
 
 TDirectoryReader TDirectoryReader::OpenChild(const std::string& name, TOpenResult& result) const {

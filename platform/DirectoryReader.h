@@ -110,6 +110,15 @@ public:
     // no directory; Failed when it exists but cannot be opened.
     static TDirectoryReader Open(const std::string& linuxPath, TOpenResult& result);
 
+    // The directory that `names` lead to below `topPath`, a path that was a
+    // directory's whole way when it was read: every part of the path and every
+    // name is opened in the directory before it without following a symbolic
+    // link. The names must stay on the mount of the path's last part
+    // (OtherDevice). NotFound when any part is missing, no directory or a link.
+    static TDirectoryReader OpenWithoutLinks(const std::string& topPath,
+                                             const std::vector<std::string>& names,
+                                             TOpenResult& result);
+
     // A subdirectory of this one by name. A symbolic link is never followed,
     // and a mount point is not opened (OtherDevice): a directory on another
     // file system, or on another mount of this one (a bind mount).
@@ -157,6 +166,9 @@ private:
     static TDirectoryReader Adopt(int fd, const TDirectoryReader* parent, TOpenResult& result);
     // A reader that is not open, remembering why.
     static TDirectoryReader Unopened(int error);
+    // The same for a directory that could not be reached, with NotFound when
+    // nothing of its name is there, it is no directory or a link.
+    static TDirectoryReader Missing(int error, TOpenResult& result);
     void NoteError(int error) const;
     // Adds one entry to `listing`, nothing when it is gone since it was listed.
     void StatEntry(const char* name, TDirectoryListing& listing) const;

@@ -168,6 +168,52 @@ TEST_F(ReadAgainFixture, CancelOfF5LeavesTreeCaptionAndStatusAsTheyWere) {
     EXPECT_EQ(Top()->TotalSize[smFileSize], 12500);
 }
 
+// A folder on the way swapped for a link to another folder: the folder that
+// was read is no longer there, the link is never followed, and the rest of
+// the tree stays.
+TEST_F(ReadAgainFixture, AFolderSwappedForALinkIsNoLongerThere) {
+    Scratch.WriteFile("elsewhere/x/big", std::string(9000, 'e'));
+    const struct {
+        const char* Swapped;
+        std::vector<std::string> Selected;
+        std::int64_t TotalAfter;
+    } cases[] = {
+        {"d/a", {"a"}, 500},
+        {"d/a", {"a", "x"}, 500},
+        {"d", {}, 3500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Swapped) + " swapped, " + std::to_string(c.Selected.size()));
+        Main.ReadFolder(QString::fromStdString(Scratch / "d"));
+        ShownProgram::Settle();
+        for (std::size_t depth = 1; depth < c.Selected.size(); ++depth)
+            Node({c.Selected.begin(), c.Selected.begin() + std::ptrdiff_t(depth)})
+                ->SetExpanded(true);
+        SelectRow(c.Selected.empty() ? "d:" : c.Selected.back());
+        std::string path = Scratch / "d";
+        for (const std::string& name : c.Selected)
+            path += "/" + name;
+        const std::string swapped = Scratch / c.Swapped;
+        std::filesystem::rename(swapped, swapped + ".old");
+        std::filesystem::create_directory_symlink(Scratch / "elsewhere", swapped);
+
+        std::string refusal;
+        try {
+            Main.ReadFolderAgain1->trigger();
+        } catch (const EFolderError& error) {
+            refusal = error.what();
+        }
+        ShownProgram::Settle();
+        std::filesystem::remove(swapped);
+        std::filesystem::rename(swapped + ".old", swapped);
+
+        EXPECT_EQ(refusal, "The folder " + path + " is no longer there.");
+        EXPECT_EQ(Top()->TotalSize[smFileSize], c.TotalAfter);
+        EXPECT_EQ(Node({"b"})->TotalSize[smFileSize], 500);
+        EXPECT_EQ(Node(c.Selected) != nullptr, c.Selected.empty());
+    }
+}
+
 TEST_F(ReadAgainFixture, MoveToTrashAsksAndTheFolderLeavesTheTree) {
     const std::string home = Scratch / "d/home";
     Scratch.MakeDirectory("d/home");

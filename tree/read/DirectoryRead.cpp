@@ -23,16 +23,22 @@ TReadHost& SilentReadHost() {
 // The directory a read starts from; none when nothing is there. One that
 // exists but cannot be read is a top without entries, but one that cannot be
 // opened for want of descriptors fails the read.
-std::optional<TDirectoryReader> OpenTop(const std::string& linuxPath) {
-    TDirectoryReader::TOpenResult result{};
-    TDirectoryReader top = TDirectoryReader::Open(linuxPath, result);
-    if (result == TDirectoryReader::TOpenResult::NotFound) {
+std::optional<TDirectoryReader> Opened(TDirectoryReader top, TDirectoryReader::TOpenResult result,
+                                       const std::string& linuxPath) {
+    if (result == TDirectoryReader::TOpenResult::NotFound ||
+        result == TDirectoryReader::TOpenResult::OtherDevice) {
         return std::nullopt;
     }
     if (result == TDirectoryReader::TOpenResult::NoDescriptors) {
         throw OutOfDescriptors(linuxPath);
     }
     return top;
+}
+
+std::optional<TDirectoryReader> OpenTop(const std::string& linuxPath) {
+    TDirectoryReader::TOpenResult result{};
+    TDirectoryReader top = TDirectoryReader::Open(linuxPath, result);
+    return Opened(std::move(top), result, linuxPath);
 }
 
 } // namespace
@@ -280,13 +286,32 @@ void TDirectoryRead::Finish(TOutlineNode& top) {
     ReportPath();
 }
 
-std::int16_t TDirectoryRead::ReadSubtree(TOutlineNode& node, const std::string& linuxPath) {
+std::string TDirectoryRead::PathAsRead(const TOutlineNode& node,
+                                       const std::string& readTopPath) const {
+    std::string path = readTopPath;
+    for (const std::string& name : tree_.NamesBelowRead(node)) {
+        path += (path.ends_with('/') ? "" : "/") + name;
+    }
+    return path;
+}
+
+std::optional<TDirectoryReader> TDirectoryRead::OpenAsRead(const TOutlineNode& node,
+                                                           const std::string& readTopPath) const {
+    // Reached as it was read, so that a folder swapped for a link or a
+    // mount meanwhile is no longer there.
+    TDirectoryReader::TOpenResult result{};
+    TDirectoryReader opened =
+        TDirectoryReader::OpenWithoutLinks(readTopPath, tree_.NamesBelowRead(node), result);
+    return Opened(std::move(opened), result, PathAsRead(node, readTopPath));
+}
+
+std::int16_t TDirectoryRead::ReadSubtree(TOutlineNode& node, const std::string& readTopPath) {
     if (Busy()) {
         return -1;
     }
     cancelRead_ = false;
-    readPath_ = linuxPath;
-    std::optional<TDirectoryReader> top = OpenTop(linuxPath);
+    readPath_ = PathAsRead(node, readTopPath);
+    std::optional<TDirectoryReader> top = OpenAsRead(node, readTopPath);
     if (!top) {
         return -1;
     }

@@ -80,8 +80,11 @@ public:
     // that read ends well, its subtree takes the place of the node's
     // (TOutlineTree::ReplaceSubtree); when it is cancelled, or the directory
     // is gone, the tree stays exactly as it was and the result is -1. The
-    // view goes on painting the tree meanwhile.
-    std::int16_t ReadSubtree(TOutlineNode& node, const std::string& linuxPath);
+    // view goes on painting the tree meanwhile. The directory is reached from
+    // `readTopPath`, the Linux path of the read's top, one name at a time
+    // without following a link (TDirectoryReader::OpenWithoutLinks): one that
+    // is now a link or on another mount is gone.
+    std::int16_t ReadSubtree(TOutlineNode& node, const std::string& readTopPath);
     // The same from any source of listings.
     std::int16_t ReadSubtreeListings(TOutlineNode& node, TListingSource& source);
 
@@ -89,8 +92,9 @@ public:
     // own files give the node new own sizes, and the totals above it follow;
     // the names of its subdirectories on the same mount go to
     // `subdirectories`, for the caller to compare with the node's children.
-    // -1 when the directory is gone or a read is running.
-    std::int16_t RelistDirectory(TOutlineNode& node, const std::string& linuxPath,
+    // -1 when the directory is gone or a read is running. The directory is
+    // reached from the read's top as ReadSubtree reaches it.
+    std::int16_t RelistDirectory(TOutlineNode& node, const std::string& readTopPath,
                                  std::vector<std::string>& subdirectories);
 
     // Worker threads that read directories ahead of the tree; 1 reads them
@@ -118,6 +122,10 @@ public:
 
 private:
     std::unique_ptr<TListingSource> DiskWalk(TDirectoryReader top);
+    // A directory of the tree on the disk, as ReadSubtree reaches it.
+    std::string PathAsRead(const TOutlineNode& node, const std::string& readTopPath) const;
+    std::optional<TDirectoryReader> OpenAsRead(const TOutlineNode& node,
+                                               const std::string& readTopPath) const;
     // `pathAboveTop` goes in front of the reported path once the read has
     // taken the place of what was shown.
     std::int16_t Read(TListingSource& source, const std::string& topName, TReadPlace place,

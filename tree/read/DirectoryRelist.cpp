@@ -37,12 +37,12 @@ private:
 
 } // namespace
 
-std::int16_t TDirectoryRead::RelistDirectory(TOutlineNode& node, const std::string& linuxPath,
+std::int16_t TDirectoryRead::RelistDirectory(TOutlineNode& node, const std::string& readTopPath,
                                              std::vector<std::string>& subdirectories) {
     if (Busy()) {
         return -1;
     }
-    std::optional<TDirectoryReader> directory = OpenReadTop(linuxPath);
+    std::optional<TDirectoryReader> directory = OpenAsRead(node, readTopPath);
     if (!directory || !directory->IsOpen()) {
         return -1;
     }

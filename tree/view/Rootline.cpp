@@ -347,8 +347,8 @@ std::int16_t TRootline::ReadDirectories(const std::string& rootPath, TReadPlace 
     return Read_->ReadDirectories(rootPath, place);
 }
 
-std::int16_t TRootline::ReadSubtree(TOutlineNode& node, const std::string& linuxPath) {
-    const std::int16_t result = Read_->ReadSubtree(node, linuxPath);
+std::int16_t TRootline::ReadSubtree(TOutlineNode& node, const std::string& readTopPath) {
+    const std::int16_t result = Read_->ReadSubtree(node, readTopPath);
     if (result == 0) {
         TotalsChanged();
     }
@@ -368,9 +368,9 @@ void TRootline::RemoveSubtree(TOutlineNode& node) {
     TotalsChanged();
 }
 
-std::int16_t TRootline::RelistDirectory(TOutlineNode& node, const std::string& linuxPath,
+std::int16_t TRootline::RelistDirectory(TOutlineNode& node, const std::string& readTopPath,
                                         std::vector<std::string>& subdirectories) {
-    const std::int16_t result = Read_->RelistDirectory(node, linuxPath, subdirectories);
+    const std::int16_t result = Read_->RelistDirectory(node, readTopPath, subdirectories);
     if (result == 0) {
         TotalsChanged();
     }

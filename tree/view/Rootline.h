@@ -123,14 +123,14 @@ public:
                                  TReadPlace place = TReadPlace::InPlace);
     // One directory read again in place, and one taken out of the tree (it
     // went to the trash); the bars follow the new totals.
-    std::int16_t ReadSubtree(TOutlineNode& node, const std::string& linuxPath);
+    std::int16_t ReadSubtree(TOutlineNode& node, const std::string& readTopPath);
     // The same from any source of listings, for trees held in memory.
     std::int16_t ReadSubtree(TOutlineNode& node, TListingSource& source);
     void RemoveSubtree(TOutlineNode& node);
     // One directory listed again alone (its files; its subdirectories only
     // named, into `subdirectories`), and a new empty subdirectory in its
     // place, to be read with ReadSubtree.
-    std::int16_t RelistDirectory(TOutlineNode& node, const std::string& linuxPath,
+    std::int16_t RelistDirectory(TOutlineNode& node, const std::string& readTopPath,
                                  std::vector<std::string>& subdirectories);
     TOutlineNode* AddSubdirectory(TOutlineNode& parent, const std::string& name);
     void CancelRead() { Read_->CancelRead(); }

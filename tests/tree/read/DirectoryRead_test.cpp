@@ -399,6 +399,32 @@ TEST(DirectoryReadOneThread, AMountMadeAfterTheListingIsNotRead) {
     EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{2048, 100, 2048, 100}));
 }
 
+// A folder read again is reached as it was read: one that has become a mount
+// point (or, in the window's tests, a link) is no longer there, and the tree
+// stays as it was.
+TEST_P(DirectoryRead, AFolderReadAgainThatIsNowAMountPointIsNoLongerThere) {
+    if (!PrivateMountNamespace()) {
+        GTEST_SKIP() << "needs root for a private mount namespace";
+    }
+    for (const char* folder : {"kept", "sub", "sub/inner"}) {
+        temp.Directory(folder);
+    }
+    temp.File("sub/inner/file", 100);
+    ASSERT_EQ(ReadTemp(), 0);
+    TOutlineNode* inner = Child(Child(tree.NodeAt(1), "sub"), "inner");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(read.ReadSubtree(*inner, temp.Root()), 0) << "read again in place";
+    ASSERT_EQ(::mount("tmpfs", temp.Path("sub").c_str(), "tmpfs", 0, "size=1m"), 0);
+    temp.Directory("sub/inner");
+    temp.File("sub/inner/other", 500000);
+    const std::int16_t result = read.ReadSubtree(*inner, temp.Root());
+    ::umount(temp.Path("sub").c_str());
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(SizesOf(tree.NodeAt(1)), (TSizes{0, 0, 2048, 100}));
+    EXPECT_EQ(SizesOf(inner), (TSizes{2048, 100, 2048, 100}));
+    EXPECT_EQ(tree.NodeCount(), 4);
+}
+
 TEST_P(DirectoryRead, ProgramPathsAreReadOnTheirDrive) {
     temp.Directory("sub");
     temp.File("sub/f", 10);

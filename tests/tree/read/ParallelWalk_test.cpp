@@ -492,7 +492,7 @@ TEST(FewDescriptors, ATopThatCannotBeOpenedForThemFailsTheReadAndLeavesTheTree) 
         {
             TDescriptorHog hog(0, -1);
             EXPECT_THROW(read.ReadLinuxDirectory(temp.Root(), "top", 4096), EInOutError) << threads;
-            EXPECT_THROW(read.ReadSubtree(*d0, temp.Path("d0")), EInOutError) << threads;
+            EXPECT_THROW(read.ReadSubtree(*d0, temp.Root()), EInOutError) << threads;
         }
         EXPECT_FALSE(read.Reading());
         std::vector<std::string> after;
