@@ -3,6 +3,7 @@
 // shown as a read, with both sizes.
 
 #include "app/MainWindow.h"
+#include "app/SavedReadFile.h"
 #include "app/ScanLines.h"
 #include "platform/EInOutError.h"
 #include "platform/TextFile.h"
@@ -84,22 +85,8 @@ void TDiskspanMain::OpenSavedRead(const QString& fileName) {
         OpenNcduExport(fileName);
         return;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(kIoFileNotFound,
-                          "The saved read " + FileNameText(fileName) +
-                              " cannot be opened: " + file.errorString().toStdString());
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(kIoReadError, "The saved read " + FileNameText(fileName) +
-                                            " cannot be read: " + file.errorString().toStdString());
     // Read whole before the tree is touched, so that a damaged file leaves it.
-    std::vector<TSavedDirectory> directories;
-    try {
-        directories = ReadScanLines(std::string_view(text.constData(), std::size_t(text.size())));
-    } catch (const ESavedReadError& error) {
-        throw ESavedReadError(QFileInfo(fileName).fileName().toStdString(), error);
-    }
+    const std::vector<TSavedDirectory> directories = ReadSavedReadFile(FileNameText(fileName));
 
     ClearDriveBorders();
     Shown = {TShownRead::SavedFile, {}, directories.front().Name, fileName};

@@ -13,6 +13,12 @@ namespace {
 // The deepest level of the tree is 256, the top's level being 1.
 constexpr std::int32_t kDeepestDepth = 255;
 
+// More than rootline-scan writes: 255 tabs and a name of 255 bytes, each one
+// escaped, or a top path of PATH_MAX bytes escaped, and two sizes.
+constexpr std::size_t kLongestLine = std::size_t{1} << 16;
+
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
 std::string LineText(const std::string& name, const TOutlineNode& node, bool bytes) {
     if (bytes) {
         return EscapedName(name) + "\t" + std::to_string(node.TotalSize[smFileSize]) + "\t" +
@@ -94,7 +100,8 @@ TSavedDirectory DirectoryOf(std::string_view line, std::int64_t number) {
         throw ESavedReadError(number, "the name holds a byte that would stand escaped, or a "
                                       "backslash that starts no \\x escape");
     }
-    if (name->empty() || (depth > 0 && name->find('/') != std::string::npos)) {
+    if (name->empty() || name->find('\0') != std::string::npos ||
+        (depth > 0 && (name->find('/') != std::string::npos || *name == "." || *name == ".."))) {
         throw ESavedReadError(number, "no folder's name");
     }
     directory.Name = *name;
@@ -132,59 +139,92 @@ ESavedReadError::ESavedReadError(const std::string& fileName, const ESavedReadEr
                          std::to_string(error.Line) + ": " + error.Problem + "."),
       Line(error.Line), Problem(error.Problem) {}
 
-std::vector<TSavedDirectory> ReadScanLines(std::string_view text) {
-    std::vector<TSavedDirectory> directories;
-    // The directories that the next line may belong to, by depth: line i + 1
-    // is directories[i].
-    std::vector<std::size_t> open;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::int64_t number = static_cast<std::int64_t>(directories.size()) + 1;
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+void TScanLineReader::Take(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        if (partial_.size() + piece.size() > kLongestLine) {
+            throw ESavedReadError(NextLine(), "longer than any line rootline-scan writes");
         }
-        TSavedDirectory directory = DirectoryOf(line, number);
-        const auto depth = static_cast<std::size_t>(directory.Depth);
-        if (number == 1 && depth != 0) {
-            throw ESavedReadError(number,
-                                  "indented: the first line names the folder that was read");
+        if (end == std::string_view::npos) {
+            partial_ += piece;
+            return;
         }
-        if (number > 1 && depth == 0) {
-            throw ESavedReadError(number, "a second folder without indentation: only the first "
-                                          "line names the folder that was read");
+        if (partial_.empty()) {
+            TakeLine(piece);
+        } else {
+            partial_ += piece;
+            TakeLine(partial_);
+            partial_.clear();
         }
-        if (depth > open.size()) {
-            throw ESavedReadError(number, "indented more than one level below the line before");
-        }
-        open.resize(depth);
-        if (!open.empty()) {
-            TSavedDirectory& parent = directories[open.back()];
-            for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
-                parent.Own[mode] -= directory.Total[mode];
-                // A total at the largest size is where the read's sum stopped:
-                // what lies below may hold more, and nothing is left for its own.
-                if (parent.Own[mode] < 0 &&
-                    parent.Total[mode] == std::numeric_limits<std::int64_t>::max()) {
-                    parent.Own[mode] = 0;
-                }
-                if (parent.Own[mode] < 0) {
-                    throw ESavedReadError(
-                        number, "the folders below line " + std::to_string(open.back() + 1) +
-                                    " hold more than its " +
-                                    (mode == smFileSize ? "file size" : "allocated size"));
-                }
-            }
-        }
-        open.push_back(directories.size());
-        directories.push_back(std::move(directory));
+        bytes.remove_prefix(end + 1);
     }
-    if (directories.empty()) {
+}
+
+std::vector<TSavedDirectory> TScanLineReader::Finish() {
+    if (!partial_.empty()) {
+        throw ESavedReadError(NextLine(), "the file ends in the middle of a line");
+    }
+    if (directories_.empty()) {
         throw ESavedReadError(1, "the file is empty");
     }
-    return directories;
+    open_.clear();
+    openNames_.clear();
+    return std::move(directories_);
+}
+
+void TScanLineReader::TakeLine(std::string_view line) {
+    const std::int64_t number = NextLine();
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    if (number == 1 && line.starts_with(kByteOrderMark)) {
+        throw ESavedReadError(number, "a byte-order mark, which rootline-scan never writes");
+    }
+    TSavedDirectory directory = DirectoryOf(line, number);
+    const auto depth = static_cast<std::size_t>(directory.Depth);
+    if (number == 1 && depth != 0) {
+        throw ESavedReadError(number, "indented: the first line names the folder that was read");
+    }
+    if (number > 1 && depth == 0) {
+        throw ESavedReadError(number, "a second folder without indentation: only the first "
+                                      "line names the folder that was read");
+    }
+    if (depth > open_.size()) {
+        throw ESavedReadError(number, "indented more than one level below the line before");
+    }
+    open_.resize(depth);
+    openNames_.resize(depth);
+    if (!open_.empty()) {
+        const std::string parentLine = std::to_string(open_.back() + 1);
+        if (!openNames_.back().insert(directory.Name).second) {
+            throw ESavedReadError(number, "a second folder of this name below line " + parentLine);
+        }
+        TSavedDirectory& parent = directories_[open_.back()];
+        for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+            parent.Own[mode] -= directory.Total[mode];
+            // A total at the largest size is where the read's sum stopped:
+            // what lies below may hold more, and nothing is left for its own.
+            if (parent.Own[mode] < 0 &&
+                parent.Total[mode] == std::numeric_limits<std::int64_t>::max()) {
+                parent.Own[mode] = 0;
+            }
+            if (parent.Own[mode] < 0) {
+                throw ESavedReadError(
+                    number, "the folders below line " + parentLine + " hold more than its " +
+                                (mode == smFileSize ? "file size" : "allocated size"));
+            }
+        }
+    }
+    open_.push_back(directories_.size());
+    openNames_.emplace_back();
+    directories_.push_back(std::move(directory));
+}
+
+std::vector<TSavedDirectory> ReadScanLines(std::string_view text) {
+    TScanLineReader reader;
+    reader.Take(text);
+    return reader.Finish();
 }
 
 void AddSavedDirectories(TOutlineTree& tree, TOutlineNode& top,

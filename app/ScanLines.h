@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // The lines rootline-scan writes, one directory each in pre-order: a tab per
@@ -46,9 +47,31 @@ public:
     std::string Problem;
 };
 
-// The directories of a saved read in their order. Lines end in CR LF or in
-// LF alone; the last one may have no end. Raises ESavedReadError at the first
-// line that rootline-scan --bytes could not have written.
+// Reads a saved read as its bytes come, one line at a time, so that a file
+// refused at line N costs what its first N lines cost. Lines end in CR LF or
+// in LF alone. Raises ESavedReadError at the first line that rootline-scan
+// --bytes could not have written.
+class TScanLineReader {
+public:
+    // The next bytes of the text, in pieces of any size.
+    void Take(std::string_view bytes);
+    // The end of the text: its directories in their order.
+    std::vector<TSavedDirectory> Finish();
+
+private:
+    void TakeLine(std::string_view line);
+    std::int64_t NextLine() const { return static_cast<std::int64_t>(directories_.size()) + 1; }
+
+    std::vector<TSavedDirectory> directories_;
+    // The directories that the next line may belong to, by depth (line i + 1
+    // is directories_[i]), and the names of each one's folders so far.
+    std::vector<std::size_t> open_;
+    std::vector<std::unordered_set<std::string>> openNames_;
+    // The start of a line whose end has not come yet.
+    std::string partial_;
+};
+
+// The directories of a whole saved read held in memory.
 std::vector<TSavedDirectory> ReadScanLines(std::string_view text);
 
 // Adds the directories after the first below `top` as nodes of `tree`, and

@@ -1,7 +1,8 @@
 // Any bytes as a saved read: it is either refused at a line that the text
 // has, or it gives directories in a sound order whose own sizes lie between
 // 0 and their totals, which build a sound tree that is written back in lines
-// that read back as the same directories.
+// that read back as the same directories. Taken in pieces, as a file is read,
+// the text gives the same directories or the same refusal.
 
 #include "app/ScanLines.h"
 #include "support/TreeShape.h"
@@ -28,6 +29,18 @@ bool Same(const std::vector<TSavedDirectory>& a, const std::vector<TSavedDirecto
     });
 }
 
+// The text in pieces of 1 to 8 bytes, their lengths drawn from the text itself.
+std::vector<TSavedDirectory> ReadInPieces(const std::string& text) {
+    TScanLineReader reader;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length = 1 + static_cast<unsigned char>(text[at]) % 8;
+        reader.Take(std::string_view(text).substr(at, length));
+        at += length;
+    }
+    return reader.Finish();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -38,8 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ESavedReadError& error) {
         const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
         Require(error.Line >= 1 && error.Line <= lines, "a refusal names a line of the text");
+        try {
+            ReadInPieces(text);
+            Require(false, "a text refused whole is refused in pieces");
+        } catch (const ESavedReadError& inPieces) {
+            Require(inPieces.Line == error.Line && inPieces.Problem == error.Problem,
+                    "the same refusal in pieces");
+        }
         return 0;
     }
+    Require(Same(ReadInPieces(text), directories), "the same directories in pieces");
     Require(!directories.empty() && directories[0].Depth == 0, "the first line is the top");
     for (std::size_t i = 1; i < directories.size(); ++i) {
         Require(directories[i].Depth >= 1 && directories[i].Depth <= directories[i - 1].Depth + 1,

@@ -90,6 +90,7 @@ TTextFile::~TTextFile() {
     if (mode_ == Mode::Replacing) {
         ::unlink(tempPath_.c_str()); // never closed: the old file stays as it was
     }
+    hold_.reset();
 }
 
 bool TTextFile::Ready() {
@@ -157,9 +158,11 @@ void TTextFile::Create() {
     }
     std::string folder = FolderOf(*path);
     std::string pattern = folder + (folder == "/" ? "" : "/") + "." + BaseNameOf(*path) + ".XXXXXX";
+    hold_.emplace();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         FailWithErrno(kIoWriteError);
+        hold_.reset();
         return;
     }
     fd_ = fd;
@@ -189,22 +192,25 @@ void TTextFile::OpenForReading() {
     if (!path) {
         return;
     }
-    // Without O_NONBLOCK a FIFO planted at the name would wait for a writer for ever.
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Looked at before it is opened, since opening a device can set it going.
+    struct stat info {};
+    if (::stat(path->c_str(), &info) == 0 && !AcceptedForReading(info)) {
+        return;
+    }
+    // Without O_NONBLOCK a FIFO put at the name meanwhile would wait for a
+    // writer for ever; the open file decides.
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         FailWithErrno(kIoReadError);
         return;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
+    if (::fstat(fd, &info) != 0) {
         FailWithErrno(kIoReadError);
+        ::close(fd);
         return;
     }
-    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    if (!AcceptedForReading(info)) {
         ::close(fd);
-        Fail(kIoReadError, "Not a regular file");
         return;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -216,6 +222,19 @@ void TTextFile::OpenForReading() {
     }
     path_ = *path;
     mode_ = Mode::Reading;
+}
+
+bool TTextFile::AcceptedForReading(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        FailWithErrno(kIoReadError);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Fail(kIoReadError, "Not a regular file");
+        return false;
+    }
+    return true;
 }
 
 void TTextFile::WriteBytes(std::string_view bytes) {
@@ -300,6 +319,17 @@ void TTextFile::SkipLine() {
     }
 }
 
+std::size_t TTextFile::ReadBlock(std::span<char> buffer) {
+    if (!OpenFor(true)) {
+        return 0;
+    }
+    const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), input_);
+    if (count < buffer.size() && std::ferror(input_)) {
+        FailWithErrno(kIoReadError);
+    }
+    return count;
+}
+
 void TTextFile::CloseReplacing() {
     bool ok = ::fsync(fd_) == 0 && ::fchmod(fd_, ModeForReplacement(path_)) == 0;
     if (!ok) {
@@ -317,6 +347,7 @@ void TTextFile::CloseReplacing() {
     if (!ok) {
         ::unlink(tempPath_.c_str());
     }
+    hold_.reset();
 }
 
 void TTextFile::Close() {
@@ -338,6 +369,7 @@ void TTextFile::Close() {
             ::close(fd_);
             fd_ = -1;
             ::unlink(tempPath_.c_str());
+            hold_.reset();
         }
         break;
     case Mode::CreatingNew: {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/SignalHold.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+struct stat;
 
 // I/O results of the text file steps; 0 is success.
 constexpr int kIoFileNotFound = 2;
@@ -36,11 +41,15 @@ public:
     // Opens for writing a file that replaces any file of the name when it is
     // closed: the text goes to a temporary file in the same folder, which Close
     // renames over the old one, so a failed write never leaves half a file. A
-    // symbolic link of the name is replaced, never written through.
+    // symbolic link of the name is replaced, never written through. SIGINT,
+    // SIGTERM and SIGHUP are held off while the temporary file exists, so that
+    // none is left behind (TSignalHold).
     void Create();
     // Creates a new file of mode 0600; fails when any entry of the name exists,
     // a symbolic link included.
     void CreateNew();
+    // Opens a regular file (or a symbolic link to one); anything else, a FIFO
+    // or a device that could wait for ever or never end, is refused unopened.
     void OpenForReading();
 
     void WriteText(std::string_view text);
@@ -55,6 +64,8 @@ public:
     std::int32_t ReadInteger();
     // Skips past the next CR and one LF right after it (an LF alone ends no line).
     void SkipLine();
+    // Reads the next bytes as they stand, up to the buffer's size; 0 at the end.
+    std::size_t ReadBlock(std::span<char> buffer);
 
     void Close();
     // Deletes the named file (a symbolic link itself, not what it points to).
@@ -68,6 +79,8 @@ private:
     enum class Mode { Closed, Reading, Replacing, CreatingNew };
 
     bool Ready();
+    // Records the failure for a file that is not to be read.
+    bool AcceptedForReading(const struct stat& info);
     std::optional<std::string> PathToOpen();
     bool OpenFor(bool reading);
     void Fail(int code, std::string message);
@@ -78,8 +91,9 @@ private:
     void Release();
 
     std::string name_;
-    std::string path_;     // the Linux path of the open file
-    std::string tempPath_; // while replacing
+    std::string path_;                // the Linux path of the open file
+    std::string tempPath_;            // while replacing
+    std::optional<TSignalHold> hold_; // outlives the temporary file
     Mode mode_ = Mode::Closed;
     int fd_ = -1;
     std::FILE* input_ = nullptr;

@@ -99,12 +99,27 @@ TEST(ScanLines, ASavedReadWhoseTotalStoppedAtTheLargestSizeComesBack) {
     EXPECT_EQ(Saved(loaded, "top"), text);
 }
 
-TEST(ScanLines, LinesMayEndInLineFeedsAndTheLastInNothing) {
+TEST(ScanLines, LinesMayEndInLineFeeds) {
     const std::vector<TSavedDirectory> directories =
-        ReadScanLines("top\t9223372036854775807\t0\n\ta\t5\t0\r\n\tb\t7\t0");
+        ReadScanLines("top\t9223372036854775807\t0\n\ta\t5\t0\r\n\tb\t7\t0\n");
     ASSERT_EQ(directories.size(), 3u);
     EXPECT_EQ(directories[0].Total[smFileSize], 9223372036854775807);
     EXPECT_EQ(directories[2].Name, "b");
+}
+
+// A file is read in blocks that end anywhere, also inside a line end.
+TEST(ScanLines, TheSameLinesInPiecesOfAnySize) {
+    ReadTree read;
+    const std::string text = Saved(read.Tree, "/srv/data");
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+        TScanLineReader reader;
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            reader.Take(std::string_view(text).substr(at, piece));
+        const std::vector<TSavedDirectory> directories = reader.Finish();
+        ASSERT_EQ(directories.size(), 5u) << piece;
+        EXPECT_EQ(directories[1].Name, " spaced\ttab\\") << piece;
+        EXPECT_EQ(directories[3].Total[smAllocatedSize], 4096) << piece;
+    }
 }
 
 TEST(ScanLines, DamagedSavesAreRefusedAtTheirLine) {
@@ -140,6 +155,19 @@ TEST(ScanLines, DamagedSavesAreRefusedAtTheirLine) {
         {"deeper ones hold more", "top\t9\t9\n\ta\t3\t9\n\t\tb\t1\t10\n", 3,
          "below line 2 hold more than its allocated size"},
         {"deeper than the outline", deep, 257, "256 levels"},
+        {"cut in the middle of a number", "top\t9\t9\r\n\ta\t3\t4", 2,
+         "the file ends in the middle of a line"},
+        {"cut after the CR", "top\t9\t9\r", 1, "the file ends in the middle of a line"},
+        {"a byte-order mark", "\xef\xbb\xbftop\t2\t2\r\n", 1, "byte-order mark"},
+        {"NUL in a name", "top\t2\t2\n\ta\\x00b\t1\t1\n", 2, "name"},
+        {"NUL in the top's path", "/srv\\x00\t2\t2\n", 1, "name"},
+        {"a dot", "top\t2\t2\n\t.\t1\t1\n", 2, "name"},
+        {"two dots", "top\t2\t2\n\t..\t1\t1\n", 2, "name"},
+        {"two folders of one name", "top\t2\t2\n\ta\t1\t1\n\t\tx\t0\t0\n\ta\t1\t1\n", 4,
+         "a second folder of this name below line 1"},
+        {"a line longer than any written",
+         "top\t2\t2\n\t" + std::string(std::size_t(1) << 17, 'n') + "\t1\t1\n", 2,
+         "longer than any line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -227,6 +228,54 @@ TEST(TextFile, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(EntriesOf(scratch.Path()), std::vector<std::string>{"Rootline.ini"});
 }
 
+// A signal that would end the program while a replacement is written (a
+// save of a large read takes a while) ends it only once the temporary file
+// is gone: the file is replaced whole and nothing else is left.
+TEST(TextFile, ASignalWhileReplacingLeavesNoTemporaryFile) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const bool written : {false, true}) {
+            SCOPED_TRACE(std::to_string(signal) + (written ? " after a write" : " at once"));
+            ScratchDirectory scratch;
+            const std::string path = scratch.WriteFile("saved.txt", "old");
+            int ready[2], go[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            ASSERT_EQ(::pipe(go), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(ready[0]);
+                ::close(go[1]);
+                ::alarm(20); // a hang ends the child, not the test
+                std::signal(signal, SIG_DFL);
+                TTextFile file(path);
+                file.Create();
+                if (written) {
+                    file.WriteText("half ");
+                }
+                char byte = 'x';
+                // The signal is sent now; the pipe's end says it was.
+                if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 0) {
+                    ::_exit(2);
+                }
+                file.WriteText("new");
+                file.Close();
+                ::_exit(file.IOResult() == 0 ? 0 : 3);
+            }
+            ::close(ready[1]);
+            ::close(go[0]);
+            char byte = 0;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+            ASSERT_EQ(::kill(child, signal), 0);
+            ::close(go[1]);
+            ::close(ready[0]);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            EXPECT_EQ(EntriesOf(scratch.Path()), std::vector<std::string>{"saved.txt"});
+            EXPECT_EQ(ReadBytes(path), written ? "half new" : "new");
+        }
+    }
+}
+
 TEST(TextFile, NeverWritesThroughASymbolicLink) {
     ScratchDirectory scratch;
     std::string target = scratch.WriteFile("target", "precious");
@@ -307,6 +356,7 @@ TEST(TextFile, StepResults) {
         {"d:\\file\\below", kIoPathNotFound},
         {"q:\\file", kIoPathNotFound},
         {scratch.Path(), kIoAccessDenied},
+        {"/dev/zero", kIoReadError}, // a device, which would never end
     };
     for (const auto& c : opens) {
         TTextFile file(c.name);
