@@ -6,6 +6,8 @@
 #include "app/RowToolTip.h"
 
 #include <QHelpEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStringList>
 #include <QToolTip>
 
@@ -21,7 +23,22 @@ QString ToolTipHtml(const std::string& text) {
 
 } // namespace
 
-TRowToolTips::TRowToolTips(TDiskspanMain& window) : QObject(&window), window_(window) {}
+TRowToolTips::TRowToolTips(TDiskspanMain& window) : QObject(&window), window_(window) {
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1), window.Rootline1);
+    key->setObjectName(QStringLiteral("RowToolTipKey"));
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, this, [this] { ShowCurrentRowTip(); });
+}
+
+void TRowToolTips::ShowCurrentRowTip() {
+    QWidget* client = window_.Rootline1->viewport();
+    const TRect cell = window_.Rootline1->CellRect(0, window_.Rootline1->Row());
+    const std::string text =
+        cell.IsEmpty() ? std::string() : window_.RowToolTipAt(cell.Left, cell.Top);
+    if (!text.empty())
+        QToolTip::showText(client->mapToGlobal(QPoint(cell.Left, cell.Bottom)), ToolTipHtml(text),
+                           client);
+}
 
 bool TRowToolTips::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ToolTip)

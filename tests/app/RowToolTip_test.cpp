@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QTest>
+#include <QToolTip>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
@@ -128,6 +130,25 @@ QImage RowImage(TRootline& view, std::int32_t row) {
     const TRect cell = view.CellRect(0, row);
     return view.viewport()->grab().toImage().copy(
         QRect(cell.Left, cell.Top, cell.Right - cell.Left, cell.Bottom - cell.Top));
+}
+
+// The keyboard's way to the tooltip: Ctrl+F1 shows the current row's.
+TEST(RowToolTips, CtrlF1ShowsTheCurrentRowsTooltipUnderIt) {
+    ScratchDirectory scratch;
+    scratch.MakeDirectory("d/alpha");
+    scratch.MakeDirectory("d/beta");
+    ShownProgram program(DriveTable({FixedDrive('c', "/"), FixedDrive('d', scratch / "d")}));
+    TDiskspanMain& main = program.Main();
+    main.ReadFolder(QString::fromStdString(scratch / "d"));
+    ShownProgram::Settle();
+    main.Rootline1->setFocus();
+    QTest::keyClick(main.Rootline1, Qt::Key_Down);
+    QTest::keyClick(main.Rootline1, Qt::Key_Down);
+    QTest::keyClick(main.Rootline1, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QString::fromStdString(scratch / "d/beta")))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 // Root reads every folder; unprivileged_test.sh runs this as an ordinary user.

@@ -84,6 +84,12 @@ class Reader:
         return self.program.wait_for(f"the focus on a row after {what}", heard_row, timeout=10)
 
 
+def top_level(program, accepts):
+    """The program's first window that `accepts`."""
+    windows = [program.app.get_child_at_index(i) for i in range(program.app.get_child_count())]
+    return next((n for n in windows if n is not None and accepts(n)), None)
+
+
 def actions(node):
     action = node.get_action_iface()
     return [action.get_action_name(i) for i in range(action.get_n_actions())] if action else []
@@ -227,6 +233,36 @@ def steps(session):
           "Right did not check Red")
     send_key(dialog_window, "Escape", display)
     program.wait_for("Set Colors closed", lambda: "showing" not in reader.states(dialog))
+    # What the mouse's tooltip tells of the current row, from Ctrl+F1.
+    press_keys(display, "ctrl+F1")
+    tip = program.wait_for("the row's tooltip", lambda: top_level(
+        program, lambda n: n.get_role_name() == "tool tip" and "showing" in reader.states(n)))
+    check(os.path.join(drive, "many") in tip.get_name(), f"the tooltip reads {tip.get_name()!r}")
+    press_keys(display, "Escape")
+
+    # A message is an alert whose text a reader finds in it: Delete asks
+    # before the trash, and Esc says no.
+    press_keys(display, "Delete")
+    alert = program.wait_for("the question before the trash", lambda: top_level(
+        program, lambda n: n.get_role_name() == "alert" and "showing" in reader.states(n)))
+    words = " ".join(n.get_name() for n in program.nodes(alert) if n.get_role_name() == "label")
+    check(os.path.join(drive, "many") in words, f"the question reads {words!r}")
+    send_key(xdotool("search", "--onlyvisible", "--name", "^Move to Trash$",
+                     display=display).split()[0], "Escape", display)
+    program.wait_for("the question closed", lambda: "showing" not in reader.states(alert))
+    check(os.path.isdir(os.path.join(drive, "many")), "many went to the trash")
+
+    # The About box from its keys: its texts, and Enter closes it.
+    press_keys(display, "alt+h", "a")
+    about = program.wait_for("the About box", lambda: top_level(
+        program, lambda n: n.get_name() == "About" and "showing" in reader.states(n)))
+    texts = [n.get_name() for n in program.nodes(about) if n.get_role_name() == "label"]
+    check("Rootline" in texts and any(t.startswith("Version ") for t in texts),
+          f"the About box reads {texts}")
+    send_key(xdotool("search", "--onlyvisible", "--name", "^About$", display=display).split()[0],
+             "Return", display)
+    program.wait_for("the About box closed", lambda: "showing" not in reader.states(about))
+
     screenshot("e2e-screen-reader.png", display)
 
     # The help window is a frame named by its caption.
