@@ -143,6 +143,9 @@ void TSetColorDlg::ButtonClicked(int result, void (TSetColorDlg::*handler)()) {
 void TSetColorDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
+        // OK has the keyboard at every showing, as before the palettes took
+        // Tab: the dialog opens looking as it always did.
+        OkButton->setFocus();
         try {
             FormShow();
         } catch (...) {

@@ -6,6 +6,8 @@
 #include "support/ScratchDirectory.h"
 #include "support/ViewDouble.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -174,6 +176,44 @@ TEST_F(SetColorDlgTest, CancelAndEscPutBackTheColoursOfTheOpening) {
         EXPECT_EQ(view.colors, kInitial) << byKey;
     }
     EXPECT_FALSE(std::ifstream(FilePath()).good());
+}
+
+// From the keyboard: OK has it at every opening; Tab goes on to Cancel and
+// the palettes, named by their labels for a screen reader, where the arrows
+// pick and show the colour, and Enter still is OK, Esc still Cancel.
+TEST_F(SetColorDlgTest, KeysReachThePalettesAndEnterAndEscStillCloseIt) {
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), &dialog.OkBtn());
+    const std::pair<QWidget*, const char*> order[] = {
+        {&dialog.CancelBtn(), "Cancel"},          {&dialog.Palette(vcBar), "Bar color"},
+        {&dialog.Palette(vcBarText), "Bar text"}, {&dialog.Palette(vcWindow), "Window"},
+        {&dialog.Palette(vcText), "Text"},        {&dialog.OkBtn(), "OK"}};
+    for (const auto& [widget, name] : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), widget) << name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), name);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &dialog.Palette(vcBar));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(view.BarColor(), clRed) << "Right from silver";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), mrOk);
+    EXPECT_TRUE(std::filesystem::exists(FilePath()));
+
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), &dialog.OkBtn()) << "at the second opening too";
+    dialog.Palette(vcText).setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(view.FontColor(), clBlack);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), mrCancel);
+    EXPECT_EQ(view.FontColor(), clWindowText) << "Esc puts back the colour of the opening";
 }
 
 TEST_F(SetColorDlgTest, CloseBoxKeepsThePreviewUnsaved) {

@@ -196,9 +196,10 @@ def steps(session):
     press_keys(display, "Escape", "Escape")
 
     # Set Colors from the keys: four palettes named by their labels, each of
-    # sixteen radio buttons named by their colours. The first has the
-    # keyboard: Right picks its next colour, which is heard, and Tab goes on
-    # to the next palette, whose checked colour is heard.
+    # sixteen radio buttons named by their colours. OK has the keyboard;
+    # Tab goes to Cancel and on to the first palette, whose checked colour is
+    # heard, Right picks its next colour, which is heard, and Tab goes on to
+    # the next palette.
     press_keys(display, "alt+o", "s")
     dialog = program.wait_for("the Set Colors dialog", lambda: next(
         (program.app.get_child_at_index(i) for i in range(program.app.get_child_count())
@@ -218,7 +219,7 @@ def steps(session):
     dialog_window = xdotool("search", "--onlyvisible", "--name", "^Set Colors$",
                             display=display).split()[0]
     reader.heard.clear()
-    for key in ("Right", "Tab"):
+    for key in ("Tab", "Tab", "Right", "Tab"):
         send_key(dialog_window, key, display)
         time.sleep(0.3)
     heard = []
@@ -226,9 +227,9 @@ def steps(session):
     def heard_both():
         reader.listen(0.3)
         heard[:] = [n.get_name() for n in reader.heard if n.get_role_name() == "radio button"]
-        return heard[-2:] == ["Red", "Maroon"]
+        return heard[-3:] == ["Silver", "Red", "Maroon"]
 
-    program.wait_for(lambda: f"Red and Maroon heard, not {heard}", heard_both, timeout=10)
+    program.wait_for(lambda: f"Silver, Red and Maroon heard, not {heard}", heard_both, timeout=10)
     check([n.get_name() for n in colours if "checked" in reader.states(n)] == ["Red"],
           "Right did not check Red")
     send_key(dialog_window, "Escape", display)
