@@ -157,10 +157,12 @@ private:
 
 std::unique_ptr<TFolderWatch> OpenFanotifyWatch(TFolderWatch::TEvents onEvents,
                                                 std::string& reason) {
-    // The queue keeps up to the system's limit; past it the overflow event
-    // says that changes were lost.
-    const int fd = fanotify_init(
-        FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_NONBLOCK | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+    // The mark hears the whole file system, whose other work would soon run
+    // a bounded queue over and have the tree read again each time; the queue
+    // is drained as the event loop runs.
+    const int fd = fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_UNLIMITED_QUEUE |
+                                     FAN_NONBLOCK | FAN_CLOEXEC,
+                                 O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         reason = std::strerror(errno);
         return nullptr;
