@@ -197,9 +197,11 @@ TEST_F(ReadAgainFixture, AFolderSwappedForALinkIsNoLongerThere) {
         std::filesystem::rename(swapped, swapped + ".old");
         std::filesystem::create_directory_symlink(Scratch / "elsewhere", swapped);
 
+        // The slot itself: an error thrown out through QAction::trigger
+        // leaves Qt's guard of the action behind.
         std::string refusal;
         try {
-            Main.ReadFolderAgain1->trigger();
+            Main.ReadFolderAgain1Click();
         } catch (const EFolderError& error) {
             refusal = error.what();
         }
