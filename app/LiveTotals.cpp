@@ -6,6 +6,7 @@
 #include "tree/view/Rootline.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 #include <vector>
 
@@ -252,7 +253,7 @@ void TLiveTotals::Apply() {
 
 void TLiveTotals::Relist(TOutlineNode& node, const std::string& path) {
     std::vector<std::string> names;
-    const std::int64_t before = node.TotalSize[smFileSize] ^ node.TotalSize[smAllocatedSize];
+    const std::array<std::int64_t, 2> before = {node.TotalSize[0], node.TotalSize[1]};
     const std::int32_t childrenBefore = node.ChildCount();
     if (view_.RelistDirectory(node, ReadTopPath(), names) != 0) {
         // Gone: its parent's listing takes it out.
@@ -267,7 +268,7 @@ void TLiveTotals::Relist(TOutlineNode& node, const std::string& path) {
         }
     }
     AddSubdirectories(node, path, names);
-    if (before != (node.TotalSize[smFileSize] ^ node.TotalSize[smAllocatedSize]) ||
+    if (before != std::array<std::int64_t, 2>{node.TotalSize[0], node.TotalSize[1]} ||
         childrenBefore != node.ChildCount()) {
         NoteChange(path);
     }

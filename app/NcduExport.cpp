@@ -3,6 +3,7 @@
 #include "tree/NameOrder.h"
 #include "tree/SizeMode.h"
 #include "tree/SizeSum.h"
+#include "tree/read/FileIdentity.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,17 +42,6 @@ struct TNumber {
     bool Negative = false;
     bool Whole = true;
     bool Overflow = false;
-};
-
-struct TFileIdentity {
-    std::uint64_t Device;
-    std::uint64_t Inode;
-    bool operator==(const TFileIdentity&) const = default;
-};
-struct TFileIdentityHash {
-    std::size_t operator()(const TFileIdentity& id) const {
-        return std::hash<std::uint64_t>()(id.Inode * 0x9E3779B97F4A7C15ull ^ id.Device);
-    }
 };
 
 struct TCancelled {};
@@ -577,7 +567,7 @@ private:
 } // namespace
 
 struct TExportLinks::TSet {
-    std::unordered_set<TFileIdentity, TFileIdentityHash> Seen;
+    TFilesSeen Seen;
 };
 
 TExportLinks::TExportLinks() : set_(std::make_unique<TSet>()) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tree/SizeMode.h"
+#include "tree/read/FileIdentity.h"
 #include "tree/read/ListingSource.h"
 
 #include <cstddef>
@@ -59,16 +60,6 @@ private:
 
         TRank Rank() const;
     };
-    struct TIdentity {
-        std::uint64_t Device;
-        std::uint64_t Inode;
-        bool operator==(const TIdentity&) const = default;
-    };
-    struct TIdentityHash {
-        std::size_t operator()(const TIdentity& id) const {
-            return std::hash<std::uint64_t>()(id.Inode * 0x9E3779B97F4A7C15ull ^ id.Device);
-        }
-    };
 
     static bool RanksBefore(const TRank& a, const TRank& b);
     static bool CandidateRanksBefore(const TCandidate& a, const TCandidate& b) {
@@ -86,5 +77,5 @@ private:
     std::uint64_t folders_ = 0;
     // A heap whose front ranks last among the largest so far.
     std::vector<TCandidate> heap_;
-    std::unordered_set<TIdentity, TIdentityHash> linkedSeen_;
+    TFilesSeen linkedSeen_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tree/OutlineTree.h"
+#include "tree/read/FileIdentity.h"
 #include "tree/read/ListingSource.h"
 
 #include <cstdint>
@@ -63,16 +64,6 @@ private:
         std::size_t NodeFrame = 0;
         std::int64_t Own[2] = {0, 0};
     };
-    struct TFileIdentity {
-        std::uint64_t Device;
-        std::uint64_t Inode;
-        bool operator==(const TFileIdentity&) const = default;
-    };
-    struct TFileIdentityHash {
-        std::size_t operator()(const TFileIdentity& id) const {
-            return std::hash<std::uint64_t>()(id.Inode * 0x9E3779B97F4A7C15ull ^ id.Device);
-        }
-    };
 
     void ScanDirectory(TOutlineNode* top, const TWalkStep& step);
     void LeaveDirectory();
@@ -84,6 +75,6 @@ private:
     TMeasure measureClusterSize_;
     std::int32_t topLevel_ = -1;
     std::vector<TFrame> frames_;
-    std::unordered_set<TFileIdentity, TFileIdentityHash> linkedFilesSeen_;
+    TFilesSeen linkedFilesSeen_;
     TReadProgress progress_;
 };
