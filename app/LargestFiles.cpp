@@ -21,6 +21,8 @@ void TDiskspanMain::LargestFiles1Click() {
     if (!LargestFiles1->isEnabled())
         return;
     const std::string path = SelectedLinuxPath();
+    const TListedFolder listed{path, Shown.TopPath,
+                               Rootline1->Tree().NamesBelowRead(*Rootline1->SelectedRowNode())};
     if (!DriveReady(Shown.ProgramPath[0]))
         return;
     const TSizeMode mode = Rootline1->SizeMode();
@@ -35,10 +37,9 @@ void TDiskspanMain::LargestFiles1Click() {
             if (Dialog != nullptr)
                 Dialog->OnCancel = std::move(Before);
         }
-    } ownCancel{BuildingDlg, BuildingDlg != nullptr
-                                 ? std::exchange(BuildingDlg->OnCancel,
-                                                 [&read] { read.CancelRead(); })
-                                 : std::function<void()>()};
+    } ownCancel{BuildingDlg, BuildingDlg != nullptr ? std::exchange(BuildingDlg->OnCancel,
+                                                                    [&read] { read.CancelRead(); })
+                                                    : std::function<void()>()};
     const std::int64_t clusterSize = Rootline1->DirectoryRead().ClusterSize();
     const std::int16_t result = ReadBehindDialog(
         [&] { return read.Read(path, largest, [clusterSize] { return clusterSize; }); });
@@ -48,9 +49,12 @@ void TDiskspanMain::LargestFiles1Click() {
             return;
         throw EFolderError("The folder " + path + " is no longer there.");
     }
-    if (LargestFilesWnd == nullptr)
+    if (LargestFilesWnd == nullptr) {
         LargestFilesWnd = new TLargestFilesWindow(this);
-    LargestFilesWnd->ShowFiles(path, largest.Largest(), mode);
+        connect(LargestFilesWnd->MoveToTrashAction, &QAction::triggered, this,
+                &TDiskspanMain::MoveLargestFileToTrash);
+    }
+    LargestFilesWnd->ShowFiles(listed, largest.Largest(), mode);
     LargestFilesWnd->show();
     LargestFilesWnd->raise();
     LargestFilesWnd->activateWindow();

@@ -166,6 +166,9 @@ public:
     // Moves the selected row's directory to the trash once the user agreed
     // (MoveToTrash.cpp).
     void MoveToTrash1Click();
+    // The same for the current file of the largest-files window; the folder
+    // that held it is listed again, and the totals above it follow.
+    void MoveLargestFileToTrash();
     // The largest files below the selected row's directory, read again for
     // them behind the reading dialog, in a window of their own
     // (LargestFiles.cpp). A Cancel leaves everything as it was.
@@ -271,6 +274,9 @@ private:
     std::int16_t ReadBehindDialog(const std::function<std::int16_t()>& read);
     // After a read: how many folders could not be read, in the status bar.
     void ShowUnreadableCount();
+    // Lists again the folder that held the file at `names` below `readTop`,
+    // when that read is shown.
+    void RelistFolderOf(const std::string& readTop, const std::vector<std::string>& names);
     void CreateUnreadableField();
 
     void CreateLiveTotals();

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -74,7 +75,11 @@ TLargestFilesWindow::TLargestFilesWindow(QWidget* parent) : QDialog(parent) {
     connect(CopyPathAction, &QAction::triggered, this, &TLargestFilesWindow::CopyPath);
     OpenFileAction = new QAction(QStringLiteral("&Open"), this);
     connect(OpenFileAction, &QAction::triggered, this, &TLargestFilesWindow::OpenFile);
-    for (QAction* action : {OpenFileAction, OpenFolderAction, CopyPathAction}) {
+    // The key of the Folder menu's Move to Trash.
+    MoveToTrashAction = new QAction(QStringLiteral("Move to &Trash..."), this);
+    MoveToTrashAction->setShortcut(QKeySequence(Qt::Key_Delete));
+    const auto actions = {OpenFileAction, OpenFolderAction, CopyPathAction, MoveToTrashAction};
+    for (QAction* action : actions) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         List->addAction(action);
     }
@@ -83,7 +88,7 @@ TLargestFilesWindow::TLargestFilesWindow(QWidget* parent) : QDialog(parent) {
     connect(List, &QTreeWidget::currentItemChanged, this, &TLargestFilesWindow::UpdateActions);
 
     auto* buttons = new QDialogButtonBox(this);
-    for (QAction* action : {OpenFileAction, OpenFolderAction, CopyPathAction}) {
+    for (QAction* action : actions) {
         QPushButton* button = buttons->addButton(action->text(), QDialogButtonBox::ActionRole);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
@@ -96,16 +101,13 @@ TLargestFilesWindow::TLargestFilesWindow(QWidget* parent) : QDialog(parent) {
     UpdateActions();
 }
 
-void TLargestFilesWindow::ShowFiles(const std::string& folder, const std::vector<TLargeFile>& files,
-                                    TSizeMode mode) {
-    folder_ = folder;
+void TLargestFilesWindow::ShowFiles(const TListedFolder& listed,
+                                    const std::vector<TLargeFile>& files, TSizeMode mode) {
+    folder_ = listed;
     files_ = files;
-    const QString by =
-        mode == smFileSize ? QStringLiteral("file size") : QStringLiteral("allocated size");
-    Heading->setText(files.empty() ? QStringLiteral("No files below %1").arg(ShownText(folder))
-                                   : QStringLiteral("The %1 largest files below %2, by %3")
-                                         .arg(files.size())
-                                         .arg(ShownText(folder), by));
+    mode_ = mode;
+    ShowHeading();
+    const std::string& folder = listed.Path;
     List->clear();
     QList<QTreeWidgetItem*> items;
     for (const TLargeFile& file : files) {
@@ -135,16 +137,43 @@ void TLargestFilesWindow::ShowFiles(const std::string& folder, const std::vector
     UpdateActions();
 }
 
-std::string TLargestFilesWindow::CurrentPath() const {
+void TLargestFilesWindow::ShowHeading() {
+    const QString folder = ShownText(folder_.Path);
+    const QString by =
+        mode_ == smFileSize ? QStringLiteral("file size") : QStringLiteral("allocated size");
+    Heading->setText(files_.empty() ? QStringLiteral("No files below %1").arg(folder)
+                                    : QStringLiteral("The %1 largest files below %2, by %3")
+                                          .arg(files_.size())
+                                          .arg(folder, by));
+}
+
+const TLargeFile* TLargestFilesWindow::CurrentFile() const {
     const int row = List->indexOfTopLevelItem(List->currentItem());
     if (row < 0 || row >= static_cast<int>(files_.size()))
-        return {};
-    return Joined(folder_, files_[static_cast<std::size_t>(row)].Path);
+        return nullptr;
+    return &files_[static_cast<std::size_t>(row)];
+}
+
+std::string TLargestFilesWindow::CurrentPath() const {
+    const TLargeFile* file = CurrentFile();
+    return file ? Joined(folder_.Path, file->Path) : std::string();
+}
+
+void TLargestFilesWindow::RemoveFile(const std::string& path) {
+    const auto found = std::find_if(files_.begin(), files_.end(),
+                                    [&](const TLargeFile& file) { return file.Path == path; });
+    if (found == files_.end())
+        return;
+    const int row = static_cast<int>(found - files_.begin());
+    files_.erase(found);
+    delete List->takeTopLevelItem(row);
+    ShowHeading();
+    UpdateActions();
 }
 
 void TLargestFilesWindow::UpdateActions() {
-    const bool current = !CurrentPath().empty();
-    for (QAction* action : {OpenFolderAction, CopyPathAction, OpenFileAction})
+    const bool current = CurrentFile() != nullptr;
+    for (QAction* action : {OpenFolderAction, CopyPathAction, OpenFileAction, MoveToTrashAction})
         action->setEnabled(current);
 }
 

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// A file's last name: a symbolic link there is opened as the link itself.
+constexpr int kFileFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 // Names tried in the trash: the folder's own, ".2" to ".8", then random ones.
 constexpr int kNumberedNames = 8;
 constexpr int kNamesTried = kNumberedNames + 24;
@@ -25,10 +27,13 @@ std::string Joined(const std::string& folder, const std::string& name) {
     return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The folder, open without following a link, and the folder above it.
-struct TReachedFolder {
+// A file, when what is moved is one; none for a folder.
+using TFileWanted = std::optional<TFileFound>;
+
+// The folder or file, open without following a link, and the folder above it.
+struct TReached {
     TOpenDescriptor Parent;
-    TOpenDescriptor Folder;
+    TOpenDescriptor Entry;
     TMountedFile Status;
 };
 
@@ -49,7 +54,44 @@ std::string WhyNotReached(int parent, const std::string& name, const std::string
     return WithReason(path + " cannot be reached", error);
 }
 
-TReachedFolder Reach(const std::string& topPath, const std::vector<std::string>& names) {
+// A name that the read found a file at must still name that file, not
+// whatever was put there since.
+void RefuseAnotherFile(const TMountedFile& status, TFileFound found, const std::string& path) {
+    if (status.Device == found.Device && status.Inode == found.Inode) {
+        return;
+    }
+    if (S_ISLNK(status.Mode)) {
+        throw ETrashError(path + " is now a symbolic link");
+    }
+    if (S_ISDIR(status.Mode)) {
+        throw ETrashError(path + " is now a folder");
+    }
+    throw ETrashError(path + " is now another file than the one that was read");
+}
+
+// The folder, or the file when one is wanted, at `name` below an open
+// folder, on the mount `mount`.
+TOpenDescriptor OpenBelow(int folder, const std::string& name, const std::string& path,
+                          const TFileWanted& file, std::uint64_t mount, TMountedFile& status) {
+    TOpenDescriptor next(::openat(folder, name.c_str(), file ? kFileFlags : kFolderFlags));
+    if (!next.IsOpen()) {
+        throw ETrashError(WhyNotReached(folder, name, path, errno));
+    }
+    status = MountedFileOf(next.Get(), path);
+    if (!file && !S_ISDIR(status.Mode)) {
+        throw ETrashError(path + " is now a symbolic link");
+    }
+    if (status.MountId != mount) {
+        throw ETrashError(path + " is now a mount point of another file system");
+    }
+    if (file) {
+        RefuseAnotherFile(status, *file, path);
+    }
+    return next;
+}
+
+TReached Reach(const std::string& topPath, const std::vector<std::string>& names,
+               const TFileWanted& file) {
     // The top itself is what the user chose to read: a link there is followed.
     TOpenDescriptor folder(::open(topPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.IsOpen()) {
@@ -58,24 +100,16 @@ TReachedFolder Reach(const std::string& topPath, const std::vector<std::string>&
     }
     const std::uint64_t mount = MountedFileOf(folder.Get(), topPath).MountId;
     std::string path = topPath;
-    TReachedFolder reached;
-    for (const std::string& name : names) {
-        path = Joined(path, name);
-        TOpenDescriptor next(::openat(folder.Get(), name.c_str(), kFolderFlags));
-        if (!next.IsOpen()) {
-            throw ETrashError(WhyNotReached(folder.Get(), name, path, errno));
-        }
-        reached.Status = MountedFileOf(next.Get(), path);
-        if (!S_ISDIR(reached.Status.Mode)) {
-            throw ETrashError(path + " is now a symbolic link");
-        }
-        if (reached.Status.MountId != mount) {
-            throw ETrashError(path + " is now a mount point of another file system");
-        }
+    TReached reached;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        path = Joined(path, names[i]);
+        const TFileWanted wanted = i + 1 == names.size() ? file : std::nullopt;
+        TOpenDescriptor next =
+            OpenBelow(folder.Get(), names[i], path, wanted, mount, reached.Status);
         reached.Parent = std::move(folder);
         folder = std::move(next);
     }
-    reached.Folder = std::move(folder);
+    reached.Entry = std::move(folder);
     return reached;
 }
 
@@ -183,9 +217,9 @@ std::string WhyNotMoved(int error, const TTrashCan& can) {
     return WithReason("it cannot be moved into " + can.Path + "/files", error);
 }
 
-// The entry that landed in files/ is the folder that was reached, not
+// The entry that landed in files/ is what was reached, not
 // something put in its place between the look and the move.
-void CheckMoved(const TReachedFolder& reached, const TTrashCan& can, const std::string& entry,
+void CheckMoved(const TReached& reached, const TTrashCan& can, const std::string& entry,
                 const std::string& name, const std::string& infoName) {
     struct stat moved {};
     if (::fstatat(can.Files.Get(), entry.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -201,22 +235,25 @@ void CheckMoved(const TReachedFolder& reached, const TTrashCan& can, const std::
                       can.Path + "/files/" + entry);
 }
 
-// The folder as the move takes it, with its kernel path, once nothing rules it out.
-TReachedFolder Movable(const std::string& topPath, const std::vector<std::string>& names,
-                       const std::string& shownPath, std::string& kernelPath) {
+// The folder or file as the move takes it, with its kernel path, once nothing
+// rules it out.
+TReached Movable(const std::string& topPath, const std::vector<std::string>& names,
+                 const TFileWanted& file, const std::string& shownPath, std::string& kernelPath) {
     if (names.empty()) {
         throw ETrashError("the top folder of a read is not moved");
     }
-    TReachedFolder reached = Reach(topPath, names);
-    kernelPath = KernelPathOf(reached.Folder.Get(), shownPath);
-    RefuseMountsBelow(kernelPath, shownPath);
+    TReached reached = Reach(topPath, names, file);
+    kernelPath = KernelPathOf(reached.Entry.Get(), shownPath);
+    if (!file) {
+        RefuseMountsBelow(kernelPath, shownPath);
+    }
     return reached;
 }
 
-TTrashedFolder Move(const std::string& topPath, const std::vector<std::string>& names,
-                    const std::string& shownPath) {
+TTrashEntry Move(const std::string& topPath, const std::vector<std::string>& names,
+                 const TFileWanted& file, const std::string& shownPath) {
     std::string kernelPath;
-    const TReachedFolder reached = Movable(topPath, names, shownPath, kernelPath);
+    const TReached reached = Movable(topPath, names, file, shownPath, kernelPath);
     const TTrashCan can = TrashCanFor(reached.Status.MountId);
     const std::string text = TrashInfoText(OriginalPath(kernelPath, can), std::time(nullptr));
     const std::string& name = names.back();
@@ -229,7 +266,7 @@ TTrashedFolder Move(const std::string& topPath, const std::vector<std::string>& 
         const int error = RenameNoReplace(reached.Parent.Get(), name, can.Files.Get(), entry);
         if (error == 0) {
             CheckMoved(reached, can, entry, name, infoName);
-            return {can.Path, entry};
+            return {can.Path, entry, reached.Status.Links};
         }
         ::unlinkat(can.Info.Get(), infoName.c_str(), 0);
         if (error != EEXIST) {
@@ -247,29 +284,49 @@ std::string ShownPath(const std::string& topPath, const std::vector<std::string>
     return shownPath;
 }
 
-[[noreturn]] void Refuse(const std::string& shownPath, const ETrashError& error) {
-    throw ETrashError("The folder " + shownPath +
+[[noreturn]] void Refuse(const TFileWanted& file, const std::string& shownPath,
+                         const ETrashError& error) {
+    throw ETrashError((file ? "The file " : "The folder ") + shownPath +
                       " could not be moved to the trash: " + error.what() + ".");
+}
+
+TMountedFile Check(const std::string& topPath, const std::vector<std::string>& names,
+                   const TFileWanted& file) {
+    const std::string shownPath = ShownPath(topPath, names);
+    try {
+        std::string kernelPath;
+        return Movable(topPath, names, file, shownPath, kernelPath).Status;
+    } catch (const ETrashError& error) {
+        Refuse(file, shownPath, error);
+    }
+}
+
+TTrashEntry MoveToTrash(const std::string& topPath, const std::vector<std::string>& names,
+                        const TFileWanted& file) {
+    const std::string shownPath = ShownPath(topPath, names);
+    try {
+        return Move(topPath, names, file, shownPath);
+    } catch (const ETrashError& error) {
+        Refuse(file, shownPath, error);
+    }
 }
 
 } // namespace
 
 void CheckFolderForTrash(const std::string& topPath, const std::vector<std::string>& names) {
-    const std::string shownPath = ShownPath(topPath, names);
-    try {
-        std::string kernelPath;
-        Movable(topPath, names, shownPath, kernelPath);
-    } catch (const ETrashError& error) {
-        Refuse(shownPath, error);
-    }
+    Check(topPath, names, std::nullopt);
 }
 
-TTrashedFolder MoveFolderToTrash(const std::string& topPath,
-                                 const std::vector<std::string>& names) {
-    const std::string shownPath = ShownPath(topPath, names);
-    try {
-        return Move(topPath, names, shownPath);
-    } catch (const ETrashError& error) {
-        Refuse(shownPath, error);
-    }
+TTrashEntry MoveFolderToTrash(const std::string& topPath, const std::vector<std::string>& names) {
+    return MoveToTrash(topPath, names, std::nullopt);
+}
+
+std::uint64_t CheckFileForTrash(const std::string& topPath, const std::vector<std::string>& names,
+                                TFileFound found) {
+    return Check(topPath, names, found).Links;
+}
+
+TTrashEntry MoveFileToTrash(const std::string& topPath, const std::vector<std::string>& names,
+                            TFileFound found) {
+    return MoveToTrash(topPath, names, found);
 }

@@ -190,15 +190,17 @@ std::string WithReason(const std::string& what, int error) {
 TMountedFile MountedFileOf(int fd, const std::string& shownPath) {
     struct statx status {};
     if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW,
-                STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MNT_ID, &status) != 0) {
+                STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_NLINK | STATX_MNT_ID,
+                &status) != 0) {
         throw ETrashError(WithReason(shownPath + " cannot be looked at", errno));
     }
     const std::uint64_t mount = MountIdOf(fd, status.stx_mask, status.stx_mnt_id);
     if (mount == 0) {
         throw ETrashError("the drive of " + shownPath + " cannot be told");
     }
-    return {mount, ::makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino,
-            status.stx_mode, status.stx_uid};
+    return {mount,          ::makedev(status.stx_dev_major, status.stx_dev_minor),
+            status.stx_ino, status.stx_mode,
+            status.stx_uid, status.stx_nlink};
 }
 
 std::string KernelPathOf(int fd, const std::string& shownPath) {

@@ -48,6 +48,7 @@ struct TMountedFile {
     std::uint64_t Inode = 0;
     unsigned Mode = 0;
     unsigned Owner = 0;
+    std::uint64_t Links = 1;
 };
 TMountedFile MountedFileOf(int fd, const std::string& shownPath);
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-// A folder the trash did not take, with the reason; the folder is where it
+// A folder or file the trash did not take, with the reason; it is where it
 // was and no entry of it is left in the trash.
 class ETrashError : public std::runtime_error {
 public:

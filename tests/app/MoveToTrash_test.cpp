@@ -1,8 +1,11 @@
+#include "app/LiveTotals.h"
+#include "dialogs/LargestFilesWindow.h"
 #include "support/ScratchDirectory.h"
 #include "tests/app/MainFixture.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QTreeWidget>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -73,8 +76,16 @@ struct TrashFixture : testing::Test {
     }
     ~TrashFixture() override {
         Program.reset();
+        for (auto it = Mounted.rbegin(); it != Mounted.rend(); ++it)
+            ::umount2(it->c_str(), MNT_DETACH);
         qunsetenv("XDG_DATA_HOME");
     }
+    // For the tests of mounts_test.sh's mount namespace.
+    void MountTmpfs(const std::string& at, const std::string& options) {
+        ASSERT_EQ(::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()), 0) << at;
+        Mounted.push_back(at);
+    }
+    std::vector<std::string> Mounted;
 
     ScratchDirectory Scratch;
     const std::string Drive = Scratch / "d";
@@ -86,9 +97,10 @@ struct TrashFixture : testing::Test {
     TDiskspanMain& Main() { return Program->Main(); }
     TRootline& View() { return *Main().Rootline1; }
 
-    void ReadDrive() {
+    void ReadDrive(bool live = false) {
         Program.reset();
         Program.emplace(DriveTable({FixedDrive('c', "/"), FixedDrive('d', Drive)}));
+        Main().LiveUpdates1->setChecked(live);
         Main().ReadFolder(QString::fromStdString(Drive));
         ShownProgram::Settle();
     }
@@ -116,6 +128,11 @@ struct TrashFixture : testing::Test {
     // Answers Yes and gives the error shown or thrown; empty when none came.
     std::string Trash(const std::vector<std::string>& names) {
         Select(names);
+        // The slot itself: an error thrown out through QAction::trigger
+        // leaves Qt's guard of the action behind.
+        return AnsweringYes([this] { Main().MoveToTrash1Click(); });
+    }
+    std::string AnsweringYes(const std::function<void()>& command) {
         Asked.clear();
         std::string error;
         SetMessageBoxHandler([&](const std::string& text, const std::string& caption,
@@ -126,10 +143,8 @@ struct TrashFixture : testing::Test {
                 error = text;
             return int(mrYes);
         });
-        // The slot itself: an error thrown out through QAction::trigger
-        // leaves Qt's guard of the action behind.
         try {
-            Main().MoveToTrash1Click();
+            command();
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -140,6 +155,27 @@ struct TrashFixture : testing::Test {
     std::string TrashRestore() {
         return Shell("cd '" + Scratch.Path() + "' && echo 0 | XDG_DATA_HOME='" + Data +
                      "' trash-restore");
+    }
+    // A home trash whose info folder takes no entry (chattr +i as root, who
+    // may write anywhere else).
+    void LockTrashInfo() {
+        Scratch.MakeDirectory("home/.local/share/Trash/files");
+        const std::string info = Scratch.MakeDirectory("home/.local/share/Trash/info");
+        if (::geteuid() != 0) {
+            fs::permissions(info, fs::perms::owner_read | fs::perms::owner_exec);
+            return;
+        }
+        const int fd = ::open(info.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = FS_IMMUTABLE_FL;
+        ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << "chattr +i";
+        ::close(fd);
+    }
+    void UnlockTrashInfo() {
+        const int fd = ::open((HomeTrash + "/info").c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0)
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
     }
     std::vector<std::string> Entries(const std::string& trash, const char* folder) {
         std::vector<std::string> names;
@@ -283,18 +319,7 @@ TEST_F(TrashFixture, WhatTheTrashRefusesEndsAtOnceAndChangesNothing) {
          "/a/x is no longer there"},
         {"an info folder that cannot be written",
          {"a"},
-         [](const ScratchDirectory& s) {
-             s.MakeDirectory("home/.local/share/Trash/files");
-             const std::string info = s.MakeDirectory("home/.local/share/Trash/info");
-             if (::geteuid() != 0) {
-                 fs::permissions(info, fs::perms::owner_read | fs::perms::owner_exec);
-                 return;
-             }
-             const int fd = ::open(info.c_str(), O_RDONLY | O_DIRECTORY);
-             int flags = FS_IMMUTABLE_FL;
-             ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << "chattr +i";
-             ::close(fd);
-         },
+         [this](const ScratchDirectory&) { LockTrashInfo(); },
          "its entry cannot be made in " + Data + "/Trash/info: ",
          true},
     };
@@ -319,11 +344,7 @@ TEST_F(TrashFixture, WhatTheTrashRefusesEndsAtOnceAndChangesNothing) {
         EXPECT_NE(Node(c.Names), nullptr);
         EXPECT_TRUE(Entries(HomeTrash, "files").empty());
         EXPECT_TRUE(Entries(HomeTrash, "info").empty());
-        const int fd = ::open((HomeTrash + "/info").c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0)
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        ::close(fd);
+        UnlockTrashInfo();
         fs::permissions(Scratch.Path(), fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(Scratch / "home");
         fs::remove_all(Drive);
@@ -349,21 +370,201 @@ TEST_F(TrashFixture, TheQuestionTellsOfUnreadableFoldersAndTheStatusBarOfTheSpac
         EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
 }
 
+// Every folder of the tree as one line: path, both totals, own file count.
+std::string Describe(const TOutlineNode& node, const std::string& path = "") {
+    std::ostringstream out;
+    const std::string here = path + "/" + std::string(node.Name());
+    out << here << ' ' << node.TotalSize[smFileSize] << ' ' << node.TotalSize[smAllocatedSize]
+        << ' ' << node.FileCount << '\n';
+    for (std::int32_t i = 0; i < node.ChildCount(); ++i)
+        out << Describe(*node.ChildAt(i), here);
+    return out.str();
+}
+
+// A file of the largest-files window moved to the trash: below d/a, y/big
+// (9000 bytes) and x/file (3000).
+struct FileTrashFixture : TrashFixture {
+    FileTrashFixture() {
+        Scratch.WriteFile("d/a/y/big", std::string(9000, 'b'));
+        Scratch.WriteFile("d/a/x/file", std::string(3000, 'x'));
+        Scratch.WriteFile("d/notes", "notes");
+    }
+    TLargestFilesWindow& Window() { return *Main().LargestFilesWnd; }
+    // Lists the largest files below the folder and makes the row of `file`
+    // (its path below the folder) current.
+    void List(const std::vector<std::string>& folder, const std::string& file) {
+        Select(folder);
+        Main().LargestFiles1Click();
+        ShownProgram::Settle();
+        ASSERT_NE(Main().LargestFilesWnd, nullptr);
+        QTreeWidget* list = Window().List;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            if (list->topLevelItem(row)->text(3).toStdString() == file)
+                return list->setCurrentItem(list->topLevelItem(row));
+        ADD_FAILURE() << "no row " << file;
+    }
+    std::vector<std::string> Listed() {
+        std::vector<std::string> paths;
+        for (int row = 0; row < Window().List->topLevelItemCount(); ++row)
+            paths.push_back(Window().List->topLevelItem(row)->text(3).toStdString());
+        return paths;
+    }
+    std::string TrashFile() {
+        return AnsweringYes([this] { Main().MoveLargestFileToTrash(); });
+    }
+    std::string Shown() { return Describe(*View().Tree().TopNode()); }
+    // The tree a read of the drive now finds, the read again in place of this one.
+    std::string FreshRead() {
+        Main().ReadAgain1Click();
+        ShownProgram::Settle();
+        return Shown();
+    }
+    // The watch's events heard and applied; it lists the folder once more.
+    void LetTheWatchListAgain() {
+        ASSERT_TRUE(Main().LiveTotals().Live());
+        for (int round = 0; round < 4; ++round)
+            QTest::qWait(300);
+        Main().LiveTotals().ApplyNow();
+    }
+};
+
+// With the live outline off and on: the folder that held the file and every
+// total above it are what a fresh read finds, counted once though the watch
+// lists the folder again; trash-cli sees the entry and restores it.
+TEST_F(FileTrashFixture, AFileGoesToTheTrashAndTheTotalsAboveItFollow) {
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live" : "not live");
+        ReadDrive(live);
+        const std::string before = Shown();
+        List({"a"}, "y/big");
+
+        ASSERT_EQ(TrashFile(), "");
+
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_THAT(Asked[0], testing::StartsWith("Move the file " + Drive +
+                                                  "/a/y/big to the trash?\n\nIt holds 8.8 Kb "
+                                                  "(9,000 bytes)."));
+        EXPECT_FALSE(fs::exists(Drive + "/a/y/big"));
+        EXPECT_EQ(Listed(), std::vector<std::string>{"x/file"});
+        EXPECT_EQ(Main().StatBar->text().toStdString(), "Emptying the trash frees 8.8 Kb");
+        EXPECT_EQ(Node({"a", "y"})->TotalSize[smFileSize], 0);
+        EXPECT_EQ(Node({"a", "y"})->FileCount, 0u);
+        const std::string after = Shown();
+        EXPECT_NE(after, before);
+        if (live) {
+            LetTheWatchListAgain();
+            EXPECT_EQ(Shown(), after);
+        }
+        EXPECT_EQ(FreshRead(), after);
+        EXPECT_THAT(TrashList(), testing::EndsWith(" " + Drive + "/a/y/big\n"));
+        TrashRestore();
+        EXPECT_EQ(fs::file_size(Drive + "/a/y/big"), 9000u);
+        EXPECT_TRUE(Entries(HomeTrash, "info").empty());
+    }
+}
+
+// A hard link moves one name: the space stays taken, as the question and the
+// status bar say, and the folder's sizes are again what a fresh read finds.
+TEST_F(FileTrashFixture, AHardLinkedFileMovesOneNameAndKeepsItsSpace) {
+    fs::create_hard_link(Drive + "/a/y/big", Drive + "/a/y/twin");
+    fs::create_hard_link(Drive + "/a/y/big", Scratch / "outside");
+    ReadDrive();
+    // Listed once, at whichever name the read met first: the first row.
+    List({"a"}, "x/file");
+    Window().List->setCurrentItem(Window().List->topLevelItem(0));
+    const std::string moved = Listed()[0];
+    ASSERT_THAT(moved, testing::AnyOf("y/big", "y/twin"));
+    EXPECT_EQ(Listed().size(), 2u);
+
+    ASSERT_EQ(TrashFile(), "");
+
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_THAT(Asked[0], testing::HasSubstr("It has 2 other hard links"));
+    EXPECT_EQ(Main().StatBar->text().toStdString(),
+              "Emptying the trash frees nothing: the file has 2 other hard links");
+    EXPECT_FALSE(fs::exists(Drive + "/a/" + moved));
+    EXPECT_EQ(fs::file_size(Drive + (moved == "y/big" ? "/a/y/twin" : "/a/y/big")), 9000u);
+    EXPECT_EQ(Node({"a", "y"})->TotalSize[smFileSize], 9000);
+    const std::string after = Shown();
+    EXPECT_EQ(FreshRead(), after);
+}
+
+// Each refusal names the file and why, and changes nothing: not the drive,
+// not the tree, not the list, not the trash.
+TEST_F(FileTrashFixture, WhatTheTrashRefusesEndsAtOnceAndChangesNothing) {
+    const auto swap = [](const std::string& path, const std::function<void()>& put) {
+        fs::rename(path, path + "-old");
+        put();
+    };
+    const struct {
+        const char* What;
+        std::function<void(const std::string& drive)> Change;
+        std::string Reason;
+        // Whether the question comes first: a file that is no longer the one
+        // read is refused before it.
+        bool Asks = false;
+    } cases[] = {
+        {"the file gone", [](const std::string& d) { fs::remove(d + "/a/y/big"); },
+         "/a/y/big is no longer there"},
+        {"the file swapped for a link to itself",
+         [&](const std::string& d) {
+             swap(d + "/a/y/big", [&] { fs::create_symlink("big-old", d + "/a/y/big"); });
+         },
+         "/a/y/big is now a symbolic link"},
+        {"the file swapped for a folder",
+         [&](const std::string& d) {
+             swap(d + "/a/y/big", [&] { fs::create_directory(d + "/a/y/big"); });
+         },
+         "/a/y/big is now a folder"},
+        {"the file swapped for another file",
+         [&](const std::string& d) {
+             swap(d + "/a/y/big", [&] { std::ofstream(d + "/a/y/big") << "new"; });
+         },
+         "/a/y/big is now another file than the one that was read"},
+        {"a folder above swapped for a link",
+         [&](const std::string& d) {
+             swap(d + "/a/y", [&] { fs::create_directory_symlink("y-old", d + "/a/y"); });
+         },
+         "/a/y is now a symbolic link"},
+        {"an info folder that cannot be written", [this](const std::string&) { LockTrashInfo(); },
+         "its entry cannot be made in " + Data + "/Trash/info: ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Scratch.WriteFile("d/a/y/big", std::string(9000, 'b'));
+        ReadDrive();
+        List({"a"}, "y/big");
+        const std::vector<std::string> listed = Listed();
+        const std::string tree = Shown();
+        c.Change(Drive);
+        const std::set<std::string> before = Find(Drive);
+
+        const std::string error = TrashFile();
+
+        EXPECT_THAT(error, testing::StartsWith("The file " + Drive +
+                                               "/a/y/big could not be moved to the trash: "));
+        EXPECT_THAT(error, testing::HasSubstr(c.Reason));
+        EXPECT_EQ(Asked.size(), c.Asks ? 1u : 0u);
+        EXPECT_EQ(Find(Drive), before);
+        EXPECT_EQ(Listed(), listed);
+        EXPECT_EQ(Shown(), tree);
+        EXPECT_TRUE(Entries(HomeTrash, "files").empty());
+        EXPECT_TRUE(Entries(HomeTrash, "info").empty());
+        UnlockTrashInfo();
+        Program.reset();
+        fs::permissions(Scratch.Path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(Scratch / "home");
+        fs::remove_all(Drive + "/a/y");
+        fs::remove_all(Drive + "/a/y-old");
+    }
+}
+
 // Run by tests/platform/mounts_test.sh, in a mount namespace of its own: the
 // tests mount what they need below their scratch folder.
 struct TrashMounts : TrashFixture {
     void SetUp() override {
         if (std::getenv("ROOTLINE_MOUNT_FIXTURE") == nullptr)
             GTEST_SKIP() << "needs the mount namespace of mounts_test.sh";
-    }
-    ~TrashMounts() override {
-        Program.reset();
-        for (auto it = Mounted.rbegin(); it != Mounted.rend(); ++it)
-            ::umount2(it->c_str(), MNT_DETACH);
-    }
-    void MountTmpfs(const std::string& at, const std::string& options) {
-        ASSERT_EQ(::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()), 0) << at;
-        Mounted.push_back(at);
     }
     // Fills the drive: files until no inode is left, or one file until no block is.
     static void Fill(const std::string& folder, bool inodes) {
@@ -381,7 +582,6 @@ struct TrashMounts : TrashFixture {
         }
         ADD_FAILURE() << "the drive did not fill";
     }
-    std::vector<std::string> Mounted;
     const std::string Uid = std::to_string(::getuid());
 };
 
@@ -488,6 +688,59 @@ TEST_F(TrashMounts, AnotherDriveKeepsItsFolderInItsTopTrash) {
         ASSERT_EQ(::umount2(Drive.c_str(), MNT_DETACH), 0);
         Mounted.clear();
     }
+}
+
+} // namespace
+
+namespace {
+
+struct FileTrashMounts : FileTrashFixture {
+    void SetUp() override {
+        if (std::getenv("ROOTLINE_MOUNT_FIXTURE") == nullptr)
+            GTEST_SKIP() << "needs the mount namespace of mounts_test.sh";
+        MountTmpfs(Drive, "size=1m");
+        Scratch.WriteFile("d/a/y/big", std::string(9000, 'b'));
+        Scratch.WriteFile("d/a/x/file", std::string(3000, 'x'));
+    }
+    const std::string Trash = Drive + "/.Trash-" + std::to_string(::getuid());
+};
+
+// A file of another drive goes to that drive's own trash.
+TEST_F(FileTrashMounts, AFileOfAnotherDriveGoesToItsTopTrash) {
+    ReadDrive();
+    List({"a"}, "y/big");
+
+    ASSERT_EQ(TrashFile(), "");
+
+    EXPECT_EQ(fs::file_size(Trash + "/files/big"), 9000u);
+    EXPECT_THAT(ReadText(Trash + "/info/big.trashinfo"),
+                testing::StartsWith("[Trash Info]\nPath=a/y/big\n"));
+    EXPECT_FALSE(fs::exists(HomeTrash));
+    EXPECT_EQ(Node({"a"})->TotalSize[smFileSize], 3000);
+    EXPECT_THAT(TrashList(), testing::HasSubstr(" " + Drive + "/a/y/big\n"));
+    TrashRestore();
+    EXPECT_EQ(fs::file_size(Drive + "/a/y/big"), 9000u);
+}
+
+// A file mounted over the one that was read is refused before the question.
+TEST_F(FileTrashMounts, AFileMountedOverTheOneReadIsRefused) {
+    ReadDrive();
+    List({"a"}, "y/big");
+    Scratch.WriteFile("other", "another drive's file");
+    ASSERT_EQ(::mount((Scratch / "other").c_str(), (Drive + "/a/y/big").c_str(), nullptr, MS_BIND,
+                      nullptr),
+              0);
+    Mounted.push_back(Drive + "/a/y/big");
+    const std::string tree = Shown();
+
+    const std::string error = TrashFile();
+
+    EXPECT_EQ(error, "The file " + Drive + "/a/y/big could not be moved to the trash: " + Drive +
+                         "/a/y/big is now a mount point of another file system.");
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(Shown(), tree);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"y/big", "x/file"}));
+    EXPECT_FALSE(fs::exists(Trash));
 }
 
 } // namespace

@@ -71,6 +71,7 @@ void TLargestFiles::TakeFiles(const TWalkStep& step) {
         candidate.File.Path = folder_.empty() ? file.Name : folder_ + '/' + file.Name;
         candidate.NameStart = candidate.File.Path.size() - file.Name.size();
         candidate.File.ModifiedTime = file.ModifiedTime;
+        candidate.File.Identity = {file.Device, file.Inode};
         if (full) {
             std::pop_heap(heap_.begin(), heap_.end(), CandidateRanksBefore);
             heap_.back() = std::move(candidate);

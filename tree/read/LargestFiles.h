@@ -20,6 +20,9 @@ struct TLargeFile {
     std::int64_t Size[2] = {0, 0};
     // The last change of its contents, in seconds since 1970.
     std::int64_t ModifiedTime = 0;
+    // What the read found at that name, so that a command on it later finds
+    // the same file or none.
+    TFileIdentity Identity{0, 0};
 };
 
 // Keeps the largest files of a walk whose listings hold file entries
