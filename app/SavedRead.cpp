@@ -24,13 +24,6 @@ std::string FileNameText(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
 
-// The top row shows the last name of the path its line gives ("/srv/www"
-// shows "www"), short as a drive's "c:"; the caption shows the whole path.
-std::string TopRowName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 void TDiskspanMain::SaveRead1Click() {
@@ -85,15 +78,14 @@ void TDiskspanMain::OpenSavedRead(const QString& fileName) {
         OpenNcduExport(fileName);
         return;
     }
-    // Read whole before the tree is touched, so that a damaged file leaves it.
-    const std::vector<TSavedDirectory> directories = ReadSavedReadFile(FileNameText(fileName));
+    // Read whole beside the tree shown, so that a damaged file leaves it.
+    TOutlineTree fresh;
+    const std::string topPath = ReadSavedReadFileInto(FileNameText(fileName), fresh);
 
     ClearDriveBorders();
-    Shown = {TShownRead::SavedFile, {}, directories.front().Name, fileName};
+    Shown = {TShownRead::SavedFile, {}, topPath, fileName};
     try {
-        Rootline1->DirectoryRead().ShowTree(
-            TopRowName(directories.front().Name),
-            [&](TOutlineNode& top) { AddSavedDirectories(Rootline1->Tree(), top, directories); });
+        Rootline1->DirectoryRead().ShowTreeOf(fresh);
     } catch (...) {
         Shown = {};
         UpdateFolderCommands();

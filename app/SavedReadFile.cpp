@@ -20,7 +20,7 @@ EInOutError Unreadable(const std::string& fileName, const char* step, const EInO
 
 } // namespace
 
-std::vector<TSavedDirectory> ReadSavedReadFile(const std::string& fileName) {
+void ReadSavedReadFile(const std::string& fileName, TSavedDirectorySink& sink) {
     TTextFile file(fileName);
     file.OpenForReading();
     try {
@@ -28,17 +28,24 @@ std::vector<TSavedDirectory> ReadSavedReadFile(const std::string& fileName) {
     } catch (const EInOutError& error) {
         throw Unreadable(fileName, "opened", error);
     }
-    TScanLineReader reader;
+    TScanLineReader reader(sink);
     std::array<char, 1 << 16> block{};
     try {
         for (std::size_t count; (count = file.ReadBlock(block)) > 0;) {
             reader.Take(std::string_view(block.data(), count));
         }
         file.CheckIOResult();
-        return reader.Finish();
+        reader.Finish();
     } catch (const ESavedReadError& error) {
         throw ESavedReadError(LastName(fileName), error);
     } catch (const EInOutError& error) {
         throw Unreadable(fileName, "read", error);
     }
+}
+
+std::string ReadSavedReadFileInto(const std::string& fileName, TOutlineTree& tree) {
+    TSavedTreeBuilder builder(tree);
+    ReadSavedReadFile(fileName, builder);
+    builder.Finish();
+    return builder.TopPath();
 }

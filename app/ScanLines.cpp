@@ -2,6 +2,7 @@
 
 #include "app/EscapedName.h"
 #include "app/SizeText.h"
+#include "tree/NameOrder.h"
 
 #include <algorithm>
 #include <charconv>
@@ -144,7 +145,7 @@ void TScanLineReader::Take(std::string_view bytes) {
         const std::size_t end = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, end);
         if (partial_.size() + piece.size() > kLongestLine) {
-            throw ESavedReadError(NextLine(), "longer than any line rootline-scan writes");
+            throw ESavedReadError(lines_ + 1, "longer than any line rootline-scan writes");
         }
         if (end == std::string_view::npos) {
             partial_ += piece;
@@ -161,20 +162,25 @@ void TScanLineReader::Take(std::string_view bytes) {
     }
 }
 
-std::vector<TSavedDirectory> TScanLineReader::Finish() {
+void TScanLineReader::Finish() {
     if (!partial_.empty()) {
-        throw ESavedReadError(NextLine(), "the file ends in the middle of a line");
+        throw ESavedReadError(lines_ + 1, "the file ends in the middle of a line");
     }
-    if (directories_.empty()) {
+    if (lines_ == 0) {
         throw ESavedReadError(1, "the file is empty");
     }
-    open_.clear();
-    openNames_.clear();
-    return std::move(directories_);
+    CloseTo(0);
+}
+
+void TScanLineReader::CloseTo(std::size_t depth) {
+    while (open_.size() > depth) {
+        sink_.End(open_.back().Own);
+        open_.pop_back();
+    }
 }
 
 void TScanLineReader::TakeLine(std::string_view line) {
-    const std::int64_t number = NextLine();
+    const std::int64_t number = lines_ + 1;
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
@@ -193,14 +199,13 @@ void TScanLineReader::TakeLine(std::string_view line) {
     if (depth > open_.size()) {
         throw ESavedReadError(number, "indented more than one level below the line before");
     }
-    open_.resize(depth);
-    openNames_.resize(depth);
+    CloseTo(depth);
     if (!open_.empty()) {
-        const std::string parentLine = std::to_string(open_.back() + 1);
-        if (!openNames_.back().insert(directory.Name).second) {
+        TOpenDirectory& parent = open_.back();
+        const std::string parentLine = std::to_string(parent.Line);
+        if (!parent.Names.insert(directory.Name).second) {
             throw ESavedReadError(number, "a second folder of this name below line " + parentLine);
         }
-        TSavedDirectory& parent = directories_[open_.back()];
         for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
             parent.Own[mode] -= directory.Total[mode];
             // A total at the largest size is where the read's sum stopped:
@@ -216,15 +221,27 @@ void TScanLineReader::TakeLine(std::string_view line) {
             }
         }
     }
-    open_.push_back(directories_.size());
-    openNames_.emplace_back();
-    directories_.push_back(std::move(directory));
+    lines_ = number;
+    open_.push_back({number, directory.Total, directory.Total, {}});
+    sink_.Begin(directory);
+}
+
+void TSavedDirectoryList::Begin(const TSavedDirectory& directory) {
+    open_.push_back(Directories.size());
+    Directories.push_back(directory);
+}
+
+void TSavedDirectoryList::End(const std::array<std::int64_t, 2>& own) {
+    Directories[open_.back()].Own = own;
+    open_.pop_back();
 }
 
 std::vector<TSavedDirectory> ReadScanLines(std::string_view text) {
-    TScanLineReader reader;
+    TSavedDirectoryList list;
+    TScanLineReader reader(list);
     reader.Take(text);
-    return reader.Finish();
+    reader.Finish();
+    return std::move(list.Directories);
 }
 
 void AddSavedDirectories(TOutlineTree& tree, TOutlineNode& top,
@@ -239,4 +256,49 @@ void AddSavedDirectories(TOutlineTree& tree, TOutlineNode& top,
         }
         open.push_back(node);
     }
+}
+
+std::string SavedTopRowName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+}
+
+void TSavedTreeBuilder::Begin(const TSavedDirectory& directory) {
+    TOutlineNode* node = nullptr;
+    if (directory.Depth == 0) {
+        topPath_ = directory.Name;
+        node = tree_.AppendNewChild(tree_.RootNode(), SavedTopRowName(directory.Name));
+    } else {
+        TOutlineNode* parent = open_[static_cast<std::size_t>(directory.Depth) - 1];
+        if (parent->HasChildren() &&
+            !NameLess(parent->ChildAt(parent->ChildCount() - 1)->Name(), directory.Name)) {
+            outOfOrder_ = true;
+        }
+        node = tree_.AppendNewChild(parent, directory.Name);
+    }
+    // The own sizes follow from these totals.
+    for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+        node->TotalSize[mode] = directory.Total[mode];
+    }
+    open_.push_back(node);
+}
+
+void TSavedTreeBuilder::End(const std::array<std::int64_t, 2>& /*own*/) {
+    open_.back()->ShrinkChildren();
+    open_.pop_back();
+}
+
+void TSavedTreeBuilder::Finish() {
+    if (outOfOrder_) {
+        tree_.OrderChildren(TChildOrder::Name, smFileSize);
+    }
+}
+
+std::string ReadScanLinesInto(std::string_view text, TOutlineTree& tree) {
+    TSavedTreeBuilder builder(tree);
+    TScanLineReader reader(builder);
+    reader.Take(text);
+    reader.Finish();
+    builder.Finish();
+    return builder.TopPath();
 }

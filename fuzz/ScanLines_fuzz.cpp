@@ -2,7 +2,8 @@
 // has, or it gives directories in a sound order whose own sizes lie between
 // 0 and their totals, which build a sound tree that is written back in lines
 // that read back as the same directories. Taken in pieces, as a file is read,
-// the text gives the same directories or the same refusal.
+// the text gives the same directories or the same refusal. Read straight
+// into nodes, it gives a sound tree of a node per line.
 
 #include "app/ScanLines.h"
 #include "support/TreeShape.h"
@@ -31,14 +32,16 @@ bool Same(const std::vector<TSavedDirectory>& a, const std::vector<TSavedDirecto
 
 // The text in pieces of 1 to 8 bytes, their lengths drawn from the text itself.
 std::vector<TSavedDirectory> ReadInPieces(const std::string& text) {
-    TScanLineReader reader;
+    TSavedDirectoryList list;
+    TScanLineReader reader(list);
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t length = 1 + static_cast<unsigned char>(text[at]) % 8;
         reader.Take(std::string_view(text).substr(at, length));
         at += length;
     }
-    return reader.Finish();
+    reader.Finish();
+    return std::move(list.Directories);
 }
 
 } // namespace
@@ -82,5 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     });
     Require(Same(ReadScanLines(written), directories), "a saved read is written back the same");
+
+    TOutlineTree streamed;
+    Require(ReadScanLinesInto(text, streamed) == directories[0].Name,
+            "the lines read straight into nodes give the top's path");
+    Require(BrokenInvariant(streamed).empty(), "the tree read straight into nodes is sound");
+    Require(streamed.NodeCount() == static_cast<std::int32_t>(directories.size()),
+            "every line a node");
     return 0;
 }

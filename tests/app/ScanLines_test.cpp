@@ -99,6 +99,25 @@ TEST(ScanLines, ASavedReadWhoseTotalStoppedAtTheLargestSizeComesBack) {
     EXPECT_EQ(Saved(loaded, "top"), text);
 }
 
+// Lines become nodes as they come; a save of the view's order by size comes
+// back in the name order a read builds.
+TEST(ScanLines, ASavedReadReadStraightIntoNodesIsTheTreeThatWasSaved) {
+    ReadTree read;
+    read.Tree.OrderChildren(TChildOrder::Size, smFileSize);
+    const std::string text = Saved(read.Tree, "/srv/data");
+    ASSERT_EQ(text.substr(text.find("\r\n") + 2, 5), "\tbig\t");
+
+    TOutlineTree loaded;
+    EXPECT_EQ(ReadScanLinesInto(text, loaded), "/srv/data");
+    EXPECT_EQ(loaded.TopNode()->Name(), "data");
+    EXPECT_EQ(BrokenInvariant(loaded), "");
+    read.Tree.OrderChildren(TChildOrder::Name, smFileSize);
+    EXPECT_EQ(Saved(loaded, "/srv/data"), Saved(read.Tree, "/srv/data"));
+    for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+        EXPECT_EQ(loaded.TopNode()->OwnSize(mode), read.Tree.TopNode()->OwnSize(mode));
+    }
+}
+
 TEST(ScanLines, LinesMayEndInLineFeeds) {
     const std::vector<TSavedDirectory> directories =
         ReadScanLines("top\t9223372036854775807\t0\n\ta\t5\t0\r\n\tb\t7\t0\n");
@@ -112,10 +131,12 @@ TEST(ScanLines, TheSameLinesInPiecesOfAnySize) {
     ReadTree read;
     const std::string text = Saved(read.Tree, "/srv/data");
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
-        TScanLineReader reader;
+        TSavedDirectoryList list;
+        TScanLineReader reader(list);
         for (std::size_t at = 0; at < text.size(); at += piece)
             reader.Take(std::string_view(text).substr(at, piece));
-        const std::vector<TSavedDirectory> directories = reader.Finish();
+        reader.Finish();
+        const std::vector<TSavedDirectory>& directories = list.Directories;
         ASSERT_EQ(directories.size(), 5u) << piece;
         EXPECT_EQ(directories[1].Name, " spaced\ttab\\") << piece;
         EXPECT_EQ(directories[3].Total[smAllocatedSize], 4096) << piece;
@@ -178,6 +199,15 @@ TEST(ScanLines, DamagedSavesAreRefusedAtTheirLine) {
             EXPECT_EQ(error.Line, c.Line);
             EXPECT_THAT(error.Problem, testing::HasSubstr(c.Problem));
             EXPECT_THAT(error.what(), testing::StartsWith("line " + std::to_string(c.Line) + ": "));
+        }
+        // The same refusal when the lines become nodes as they come.
+        TOutlineTree tree;
+        try {
+            ReadScanLinesInto(c.Text, tree);
+            ADD_FAILURE() << "taken into a tree";
+        } catch (const ESavedReadError& error) {
+            EXPECT_EQ(error.Line, c.Line);
+            EXPECT_THAT(error.Problem, testing::HasSubstr(c.Problem));
         }
     }
 }

@@ -60,3 +60,49 @@ inline void ExpectSameTrees(TOutlineTree& plain, TOutlineTree& built) {
         ASSERT_EQ(a[i]->GetIndex(), b[i]->GetIndex());
     }
 }
+
+// A random name that none of the directory's subdirectories has.
+inline std::string FreshChildName(std::mt19937& random, const TMemoryDirectory& directory) {
+    for (;;) {
+        const std::string name = RandomName(random) + RandomName(random);
+        if (std::none_of(directory.Subdirectories.begin(), directory.Subdirectories.end(),
+                         [&](const TMemoryDirectory& child) { return child.Name == name; })) {
+            return name;
+        }
+    }
+}
+
+// The tree some time later: in some directories a file added or one gone, a
+// subdirectory added, removed or renamed (a subtree moved to another name).
+inline void ChangeAtRandom(std::mt19937& random, TMemoryDirectory& directory) {
+    switch (random() % 8) {
+    case 0:
+        directory.FileSizes.push_back(1 + static_cast<std::int64_t>(random() % 200000));
+        break;
+    case 1:
+        if (!directory.FileSizes.empty()) {
+            directory.FileSizes.erase(directory.FileSizes.begin() +
+                                      static_cast<long>(random() % directory.FileSizes.size()));
+        }
+        break;
+    case 2:
+        directory.Subdirectories.push_back(
+            RandomDirectory(random, FreshChildName(random, directory), 2, 3));
+        break;
+    default:
+        break;
+    }
+    auto& children = directory.Subdirectories;
+    if (!children.empty() && random() % 4 == 0) {
+        children.erase(children.begin() + static_cast<long>(random() % children.size()));
+    }
+    if (!children.empty() && random() % 4 == 0) {
+        const std::size_t renamed = random() % children.size();
+        children[renamed].Name = FreshChildName(random, directory);
+    }
+    for (TMemoryDirectory& child : children) {
+        if (random() % 2 == 0) {
+            ChangeAtRandom(random, child);
+        }
+    }
+}

@@ -149,6 +149,17 @@ std::int16_t TDirectoryRead::ShowTree(const std::string& topName,
     });
 }
 
+std::int16_t TDirectoryRead::ShowTreeOf(TOutlineTree& fresh) {
+    if (Busy() || fresh.TopNode() == nullptr) {
+        return -1;
+    }
+    cancelRead_ = false;
+    pathAboveTop_.clear();
+    tree_.TakeTreeOf(fresh);
+    Finish(*tree_.TopNode());
+    return 0;
+}
+
 std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& topName,
                                   TReadPlace place, const std::string& pathAboveTop) {
     // A read that does not end well leaves what was shown, and its path.

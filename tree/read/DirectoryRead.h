@@ -75,6 +75,10 @@ public:
     // then it ends as a read does. -1 while a read is running.
     std::int16_t ShowTree(const std::string& topName,
                           const std::function<void(TOutlineNode& top)>& fill);
+    // The same for a tree built beside (a saved read read straight into
+    // nodes): its nodes take the place of the tree shown, and `fresh` is
+    // left only to be destroyed.
+    std::int16_t ShowTreeOf(TOutlineTree& fresh);
 
     // Reads one directory of the tree again, into a tree of its own: when
     // that read ends well, its subtree takes the place of the node's
