@@ -90,6 +90,7 @@ void TLiveTotals::Start(std::size_t budget, TFolderWatch::TKind kind) {
     ticker_.start(1000);
     overflowed_ = false;
     unwatched_ = 0;
+    view_.DirectoryRead().TakeUnaccountedLinks();
     if (read) {
         WatchFrom(*read);
     }
@@ -226,7 +227,7 @@ void TLiveTotals::Apply() {
         return;
     }
     if (overflow_) {
-        ReadAllAgain();
+        ReadAllAgain(true);
         return;
     }
     // The rows the user looks at stay where they are while changes come.
@@ -248,6 +249,12 @@ void TLiveTotals::Apply() {
         Relist(*node, path);
     }
     dirty_.merge(waiting);
+    // A new link to a file that some folder counted as a file of one link:
+    // which folder that is only a read of the whole tree finds.
+    if (view_.DirectoryRead().TakeUnaccountedLinks()) {
+        ReadAllAgain(false);
+        return;
+    }
     ShowStatus();
 }
 
@@ -298,10 +305,10 @@ void TLiveTotals::AddSubdirectories(TOutlineNode& node, const std::string& path,
     }
 }
 
-void TLiveTotals::ReadAllAgain() {
+void TLiveTotals::ReadAllAgain(bool overflowed) {
     overflow_ = false;
     dirty_.clear();
-    overflowed_ = true;
+    overflowed_ = overflowed_ || overflowed;
     TOutlineNode* top = view_.Tree().TopNode();
     if (!top) {
         return;

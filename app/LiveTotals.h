@@ -63,7 +63,8 @@ private:
     void Relist(TOutlineNode& node, const std::string& path);
     void AddSubdirectories(TOutlineNode& node, const std::string& path,
                            const std::vector<std::string>& names);
-    void ReadAllAgain();
+    // `overflowed`: the kernel lost events, which the status bar says.
+    void ReadAllAgain(bool overflowed);
     // Watches the folders of the subtree, those on screen and above them
     // first, then by level, while the budget lasts.
     void WatchFrom(const TOutlineNode& node);

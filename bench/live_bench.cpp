@@ -4,7 +4,8 @@
 //   memory     what one watched folder adds to the program (resident memory)
 //              and to the kernel (its inotify marks, from /proc/slabinfo);
 //   churn      random creates, appends, truncates, deletes, renames and moves
-//              of files and folders by another process, then quiet: the
+//              of files and folders and hard links made across folders by
+//              another process, then quiet: the
 //              processor time the watching program spent per 1 000 changes,
 //              against the processor time of a fresh read of that tree, and
 //              whether the outline then equals the fresh read (it must).
@@ -89,6 +90,21 @@ std::string Describe(const TOutlineNode& node, const std::string& path = "") {
     return out.str();
 }
 
+// The first folder whose line differs, both ways.
+void FirstDifference(const std::string& shown, const std::string& fresh) {
+    std::istringstream a(shown);
+    std::istringstream b(fresh);
+    std::string lineA;
+    std::string lineB;
+    int shownLines = 0;
+    while (std::getline(a, lineA) && std::getline(b, lineB)) {
+        if (lineA != lineB) {
+            std::printf("  shown: %s\n  fresh: %s\n", lineA.c_str(), lineB.c_str());
+            if (++shownLines == 6) return;
+        }
+    }
+}
+
 struct TFreshRead {
     std::string Tree;
     double Seconds = 0;
@@ -134,7 +150,7 @@ void Churn(const fs::path& root, int changes, unsigned seed) {
         const fs::path folder = folders[random() % folders.size()];
         const fs::path file = folder / ("n" + std::to_string(random() % 50));
         std::error_code ignored;
-        switch (random() % 6) {
+        switch (random() % 7) {
         case 0:
         case 1:
             std::ofstream(file, std::ios::app) << std::string(random() % 5000, 'y');
@@ -160,6 +176,12 @@ void Churn(const fs::path& root, int changes, unsigned seed) {
             }
             break;
         }
+        case 6:
+            // Another link, which later changes may write, move or remove.
+            fs::create_hard_link(
+                file, folders[random() % folders.size()] / ("n" + std::to_string(random() % 50)),
+                ignored);
+            break;
         }
         if (i % 50 == 0) {
             usleep(10000);
@@ -211,8 +233,8 @@ void StartUp(const std::string& tree, TFolderWatch::TKind kind) {
     const double folders = static_cast<double>(view.Live.Watched());
     std::printf("%s start-up: %.0f folders watched in %.3f s, read in %.3f s: watch/read %.2f\n",
                 KindName(kind), folders, watch, read, watch / read);
-    std::printf("%s memory: %.0f bytes a watched folder in the program",
-                KindName(kind), (ResidentKiB() - before) * 1024.0 / folders);
+    std::printf("%s memory: %.0f bytes a watched folder in the program", KindName(kind),
+                (ResidentKiB() - before) * 1024.0 / folders);
     if (marksBefore >= 0) {
         std::printf(", %.0f in the kernel's marks", (InotifyMarkBytes() - marksBefore) / folders);
     }
@@ -244,7 +266,11 @@ bool ChurnRound(int round, int changes, TFolderWatch::TKind kind) {
     Wait(1000);
     const double watching = CpuSeconds() - cpu;
     const TFreshRead fresh = FreshRead(root);
-    const bool equal = Describe(*view.Rootline.Tree().TopNode()) == fresh.Tree;
+    const std::string shown = Describe(*view.Rootline.Tree().TopNode());
+    const bool equal = shown == fresh.Tree;
+    if (!equal) {
+        FirstDifference(shown, fresh.Tree);
+    }
     std::printf("%s churn %d: %d changes, %.3f s processor time watching (%.4f s per 1000), "
                 "fresh read %.3f s processor time: per 1000 changes/fresh read %.2f; %s\n",
                 KindName(kind), round, changes, watching, watching * 1000 / changes, fresh.Cpu,
@@ -272,8 +298,8 @@ int main(int argc, char** argv) {
         }
     }
     bool allEqual = true;
-    for (const TFolderWatch::TKind kind : {TFolderWatch::TKind::Inotify,
-                                           TFolderWatch::TKind::Fanotify}) {
+    for (const TFolderWatch::TKind kind :
+         {TFolderWatch::TKind::Inotify, TFolderWatch::TKind::Fanotify}) {
         StartUp(tree, kind);
         for (int round = 1; round <= rounds; ++round) {
             allEqual = ChurnRound(round, changes, kind) && allEqual;

@@ -282,10 +282,10 @@ void TDirectoryReader::StatEntry(const char* name, TDirectoryListing& listing) c
             }
         }
     } else if (status.st_nlink > 1) {
-        listing.LinkedFiles.push_back({static_cast<std::uint64_t>(status.st_dev),
-                                       static_cast<std::uint64_t>(status.st_ino),
-                                       static_cast<std::int64_t>(status.st_size),
-                                       static_cast<std::int64_t>(status.st_blocks)});
+        listing.LinkedFiles.push_back(
+            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+             static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_blocks),
+             static_cast<std::uint64_t>(status.st_nlink)});
     } else if (HoldsLessThanLength(status)) {
         listing.SparseFiles.push_back({static_cast<std::int64_t>(status.st_size),
                                        static_cast<std::int64_t>(status.st_blocks)});

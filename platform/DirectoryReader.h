@@ -16,6 +16,7 @@ struct TLinkedFile {
     std::int64_t Size = 0;
     // Of 512 bytes, as lstat counts them.
     std::int64_t Blocks = 0;
+    std::uint64_t Links = 0;
 };
 
 // A file with a single link whose blocks hold less than its length: a sparse

@@ -106,6 +106,8 @@ public:
     // Gives `node` the own sizes and file count of `fresh`, its directory
     // listed again alone; its subdirectories stay as they are.
     void ReplaceOwnFiles(TOutlineNode* node, const TOutlineNode& fresh);
+    // Adds to the node's own sizes, by size mode.
+    void AddOwnSizes(TOutlineNode* node, const std::array<std::int64_t, 2>& add);
     // A new empty subdirectory in its place by name, to be read in place.
     TOutlineNode* InsertChildInOrder(TOutlineNode* parent, const std::string& name);
     // Puts every directory's children in that order (OutlineTreeOrder.cpp),

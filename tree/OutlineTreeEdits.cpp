@@ -193,6 +193,15 @@ void TOutlineTree::ReplaceOwnFiles(TOutlineNode* node, const TOutlineNode& fresh
     host_->Repaint();
 }
 
+void TOutlineTree::AddOwnSizes(TOutlineNode* node, const std::array<std::int64_t, 2>& add) {
+    std::vector<TOwnSizes> owns = OwnSizesUp(node);
+    for (std::size_t mode = 0; mode < add.size(); ++mode) {
+        owns.front()[mode] = std::max<std::int64_t>(0, owns.front()[mode] + add[mode]);
+    }
+    SumAncestors(node, owns);
+    host_->Repaint();
+}
+
 TOutlineNode* TOutlineTree::InsertChildInOrder(TOutlineNode* parent, const std::string& name) {
     if (parent->Level() > 255) {
         throw EOutlineError(EOutlineError::MaximumDepthExceeded);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
@@ -73,7 +74,7 @@ void Write(const fs::path& file, std::size_t bytes, bool append = false) {
 }
 
 // Random creates, appends, truncates, deletes, renames and moves of files and
-// folders, whole subtrees too, across folders.
+// folders, whole subtrees too, and hard links made, all across folders.
 void Churn(const fs::path& root, std::mt19937& random, int steps) {
     auto pick = [&](bool folders) {
         std::vector<fs::path> found{folders ? root : fs::path()};
@@ -92,7 +93,7 @@ void Churn(const fs::path& root, std::mt19937& random, int steps) {
         const fs::path file = pick(false);
         const std::string name = "n" + std::to_string(random() % 1000);
         std::error_code ignored;
-        switch (random() % 8) {
+        switch (random() % 9) {
         case 0:
             Write(folder / name, random() % 20000);
             break;
@@ -133,6 +134,11 @@ void Churn(const fs::path& root, std::mt19937& random, int steps) {
             }
             break;
         }
+        case 8:
+            if (!file.empty()) {
+                fs::create_hard_link(file, pick(true) / name, ignored);
+            }
+            break;
         }
     }
 }
@@ -189,6 +195,37 @@ TEST_P(LiveTotalsKinds, ANewFolderIsReadAndWatchedAndARemovedOneLeaves) {
     Settle();
     EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
     EXPECT_EQ(Window.View().Tree().TopNode()->ChildCount(), 0);
+}
+
+// A file of several links is charged to its first folder in walk order, as a
+// fresh read charges it, also once that folder has been listed again alone.
+TEST_F(LiveTotalsTest, AFileOfSeveralLinksIsChargedWhereAFreshReadChargesIt) {
+    const std::vector<std::pair<const char*, std::function<void(TTempTree&)>>> changes = {
+        {"the charged folder loses its link", [](TTempTree& t) { fs::remove(t.Path("a/f")); }},
+        {"a write through the other link", [](TTempTree& t) { Write(t.Path("b/g"), 30000, true); }},
+        {"the charged folder goes", [](TTempTree& t) { fs::remove_all(t.Path("a")); }},
+        {"a link before the charged one",
+         [](TTempTree& t) { fs::create_hard_link(t.Path("a/f"), t.Path("0/h")); }},
+        {"a first link made to a file of one link",
+         [](TTempTree& t) { fs::create_hard_link(t.Path("c/one"), t.Path("a/one")); }},
+    };
+    for (const auto& [what, change] : changes) {
+        for (const auto& entry : fs::directory_iterator(Tree.Root())) {
+            fs::remove_all(entry.path());
+        }
+        for (const char* folder : {"0", "a", "b", "c"}) {
+            Tree.Directory(folder);
+        }
+        Write(Tree.Path("a/f"), 10000);
+        fs::create_hard_link(Tree.Path("a/f"), Tree.Path("b/g"));
+        Write(Tree.Path("c/one"), 5000);
+        ::sync();
+        ASSERT_EQ(Window.Read(Tree.Root()), 0);
+        Live.Start(0, TFolderWatch::TKind::Inotify);
+        change(Tree);
+        Settle();
+        EXPECT_EQ(Shown(), FreshRead(Tree.Root())) << what;
+    }
 }
 
 TEST_F(LiveTotalsTest, WithFewWatchesItSaysHowManyFoldersAreWatched) {

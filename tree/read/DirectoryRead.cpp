@@ -191,11 +191,17 @@ std::int16_t TDirectoryRead::ReadBeside(TListingSource& source, const std::strin
         unit = measure ? measure() : 0;
         return unit;
     });
+    TLinkedFiles linked;
+    linked.Begin("", true);
+    ReportLinks(builder, *top, "", linked);
     if (!BuildBeside(fresh, builder, *top, source)) {
         return -1;
     }
     clusterSize_ = unit;
     tree_.TakeTreeOf(fresh);
+    bool ignored = false;
+    linked.End(ignored);
+    linked_ = std::move(linked);
     Finish(*tree_.TopNode());
     return 0;
 }
@@ -232,6 +238,7 @@ bool TDirectoryRead::BuildBeside(TOutlineTree& fresh, TTreeBuilder& builder, TOu
 std::int16_t TDirectoryRead::Fill(const std::string& topName,
                                   const std::function<std::int16_t(TOutlineNode& top)>& build) {
     tree_.ClearTree();
+    linked_.Clear();
     host_->TreeCleared();
     const std::int32_t topIndex = tree_.AddChildAt(0, topName);
     TOutlineNode* top = tree_.NodeAt(topIndex);
@@ -259,6 +266,8 @@ std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
         }
         return clusterSize_;
     });
+    linked_.Begin("", true);
+    ReportLinks(builder, top, "", linked_);
     progress_ = {};
     bool complete = false;
     try {
@@ -281,9 +290,12 @@ std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
     progress_ = builder.Progress();
     if (!complete || cancelRead_) {
         tree_.ClearTree();
+        linked_.Clear();
         tree_.Host().Repaint();
         return -1;
     }
+    bool ignored = false;
+    linked_.End(ignored);
     Finish(top);
     return 0;
 }
@@ -344,11 +356,113 @@ std::int16_t TDirectoryRead::ReplaceFrom(TListingSource& source, TOutlineNode& n
     TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, std::string(node.Name())));
     TTreeBuilder builder(fresh, clusterSize_);
     builder.PlaceTopAtLevel(node.Level());
+    const std::string folder = FolderPath(node);
+    std::vector<TMetLink> met;
+    ReportLinks(builder, *top, folder, met);
     if (!BuildBeside(fresh, builder, *top, source)) {
         return -1;
     }
     tree_.ReplaceSubtree(&node, top);
+    TakeLinks(folder, true, met);
     return 0;
+}
+
+void TDirectoryRead::RemoveSubtree(TOutlineNode& node) {
+    const std::string folder = FolderPath(node);
+    tree_.RemoveSubtree(&node);
+    TakeLinks(folder, true, {});
+}
+
+namespace {
+
+// The path of a node below `top` of its tree, which stands at `topPath`.
+std::string PathFrom(const TOutlineNode& node, const TOutlineNode& top,
+                     const std::string& topPath) {
+    std::vector<std::string_view> names;
+    for (const TOutlineNode* at = &node; at && at != &top; at = at->Parent()) {
+        names.push_back(at->Name());
+    }
+    std::string path = topPath;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.empty()) {
+            path += '/';
+        }
+        path += *name;
+    }
+    return path;
+}
+
+// The files of one folder arrive together: its path is found once.
+class TFolderPaths {
+public:
+    TFolderPaths(const TOutlineNode& top, std::string topPath)
+        : top_(top), topPath_(std::move(topPath)) {}
+    const std::string& Of(const TOutlineNode& node) {
+        if (&node != last_) {
+            last_ = &node;
+            path_ = PathFrom(node, top_, topPath_);
+        }
+        return path_;
+    }
+
+private:
+    const TOutlineNode& top_;
+    std::string topPath_;
+    const TOutlineNode* last_ = nullptr;
+    std::string path_;
+};
+
+} // namespace
+
+void TDirectoryRead::ReportLinks(TTreeBuilder& builder, const TOutlineNode& top,
+                                 const std::string& topPath, TLinkedFiles& linked) {
+    builder.ReportLinkedFiles(
+        [&linked, paths = std::make_shared<TFolderPaths>(top, topPath)](
+            const TOutlineNode& folder, const TLinkedFile& file, std::int64_t allocated) {
+            linked.Met(paths->Of(folder), file, allocated);
+        });
+}
+
+void TDirectoryRead::ReportLinks(TTreeBuilder& builder, const TOutlineNode& top,
+                                 const std::string& topPath, std::vector<TMetLink>& met) {
+    builder.ReportLinkedFiles(
+        [&met, paths = std::make_shared<TFolderPaths>(top, topPath)](
+            const TOutlineNode& folder, const TLinkedFile& file, std::int64_t allocated) {
+            met.push_back({paths->Of(folder), file, allocated});
+        });
+}
+
+void TDirectoryRead::TakeLinks(const std::string& folder, bool subtree,
+                               const std::vector<TMetLink>& met) {
+    linked_.Begin(folder, subtree);
+    for (const TMetLink& link : met) {
+        linked_.Met(link.Folder, link.File, link.Allocated);
+    }
+    bool unaccounted = false;
+    for (const auto& [path, add] : linked_.End(unaccounted)) {
+        TOutlineNode* node = tree_.ReadNode();
+        std::size_t at = 0;
+        while (node && at < path.size()) {
+            const std::size_t end = std::min(path.find('/', at), path.size());
+            node = ChildNamed(*node, std::string_view(path).substr(at, end - at));
+            at = end + 1;
+        }
+        if (node) {
+            tree_.AddOwnSizes(node, add);
+        }
+    }
+    linksUnaccounted_ = linksUnaccounted_ || unaccounted;
+}
+
+std::string TDirectoryRead::FolderPath(const TOutlineNode& node) const {
+    std::string path;
+    for (const std::string& name : tree_.NamesBelowRead(node)) {
+        if (!path.empty()) {
+            path += '/';
+        }
+        path += name;
+    }
+    return path;
 }
 
 void TDirectoryRead::EndRead() {

@@ -2,6 +2,7 @@
 
 #include "tree/OutlineTree.h"
 #include "tree/SizeMode.h"
+#include "tree/read/LinkedFiles.h"
 #include "tree/read/ListingSource.h"
 #include "tree/read/TreeBuilder.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The side of the outline view that a read of a directory tree talks to. Every
@@ -101,6 +103,14 @@ public:
     std::int16_t RelistDirectory(TOutlineNode& node, const std::string& readTopPath,
                                  std::vector<std::string>& subdirectories);
 
+    // Takes a subtree out of the tree, as TOutlineTree::RemoveSubtree does; a
+    // file of several links charged there moves to a folder that still holds it.
+    void RemoveSubtree(TOutlineNode& node);
+    // Since it was last asked: a folder read again alone held a file with
+    // links that no folder of the tree is known to hold; it may be counted
+    // twice until the whole tree is read again.
+    bool TakeUnaccountedLinks() { return std::exchange(linksUnaccounted_, false); }
+
     // Worker threads that read directories ahead of the tree; 1 reads them
     // one at a time on the calling thread.
     void SetReadThreads(int threads) { readThreads_ = threads < 1 ? 1 : threads; }
@@ -149,6 +159,20 @@ private:
     void Finish(TOutlineNode& top);
     void EndRead();
     std::int16_t ReplaceFrom(TListingSource& source, TOutlineNode& node);
+    // The files of several links a build meets go to `linked`, or with
+    // `met` to it, their folders named from `top`, which is at `topPath`.
+    struct TMetLink {
+        std::string Folder;
+        TLinkedFile File;
+        std::int64_t Allocated;
+    };
+    static void ReportLinks(TTreeBuilder& builder, const TOutlineNode& top,
+                            const std::string& topPath, TLinkedFiles& linked);
+    static void ReportLinks(TTreeBuilder& builder, const TOutlineNode& top,
+                            const std::string& topPath, std::vector<TMetLink>& met);
+    // The read of `folder` (with `subtree`, and below) is in the tree.
+    void TakeLinks(const std::string& folder, bool subtree, const std::vector<TMetLink>& met);
+    std::string FolderPath(const TOutlineNode& node) const;
 
     TOutlineTree& tree_;
     TReadHost* host_;
@@ -166,6 +190,8 @@ private:
     TReadProgress progress_;
     // Of the last read of a program path: the path above its top node.
     std::string pathAboveTop_;
+    TLinkedFiles linked_;
+    bool linksUnaccounted_ = false;
 };
 
 // The directory a read starts from; none when nothing is there. One that

@@ -65,8 +65,12 @@ std::int16_t TDirectoryRead::RelistDirectory(TOutlineNode& node, const std::stri
     TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, std::string(node.Name())));
     TTreeBuilder builder(fresh, clusterSize_);
     builder.PlaceTopAtLevel(node.Level());
+    const std::string folder = FolderPath(node);
+    std::vector<TMetLink> met;
+    ReportLinks(builder, *top, folder, met);
     TOneListing source(std::string(node.Name()), std::move(listing));
     builder.Build(top, source, [](const TReadProgress&) { return true; });
     tree_.ReplaceOwnFiles(&node, *top);
+    TakeLinks(folder, false, met);
     return 0;
 }

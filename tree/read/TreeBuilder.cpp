@@ -98,8 +98,12 @@ void TTreeBuilder::AddFiles(TFrame& frame, const TDirectoryListing& listing) {
     // A file with several links occupies its space once, at its first entry.
     for (const TLinkedFile& file : listing.LinkedFiles) {
         AddSize(bytes, file.Size);
+        const std::int64_t space = AllocatedSize(file.Size, file.Blocks, clusterSize_);
         if (linkedFilesSeen_.insert({file.Device, file.Inode}).second) {
-            AddSize(allocated, AllocatedSize(file.Size, file.Blocks, clusterSize_));
+            AddSize(allocated, space);
+        }
+        if (linkedMet_) {
+            linkedMet_(*frame.Node, file, space);
         }
     }
     AddSize(progress_.Bytes, bytes);

@@ -44,6 +44,12 @@ public:
     // another tree: the deepest level is counted from there.
     void PlaceTopAtLevel(std::int32_t level) { topLevel_ = level; }
 
+    // Each file of several links met, with the folder it is in and its space
+    // rounded to the unit.
+    using TLinkedMet = std::function<void(const TOutlineNode& folder, const TLinkedFile& file,
+                                          std::int64_t allocated)>;
+    void ReportLinkedFiles(TLinkedMet met) { linkedMet_ = std::move(met); }
+
     // Reads the whole walk into `top`; false when `keepGoing` stopped it.
     bool Build(TOutlineNode* top, TListingSource& source, const TContinue& keepGoing);
 
@@ -76,5 +82,6 @@ private:
     std::int32_t topLevel_ = -1;
     std::vector<TFrame> frames_;
     TFilesSeen linkedFilesSeen_;
+    TLinkedMet linkedMet_;
     TReadProgress progress_;
 };

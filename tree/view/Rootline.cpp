@@ -364,7 +364,7 @@ std::int16_t TRootline::ReadSubtree(TOutlineNode& node, TListingSource& source) 
 }
 
 void TRootline::RemoveSubtree(TOutlineNode& node) {
-    Tree_->RemoveSubtree(&node);
+    Read_->RemoveSubtree(node);
     TotalsChanged();
 }
 
