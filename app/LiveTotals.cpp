@@ -2,6 +2,7 @@
 // the folders it names, a moment later, on the user-interface thread.
 #include "app/LiveTotals.h"
 
+#include "platform/ChangeTime.h"
 #include "tree/OutlineTree.h"
 #include "tree/view/Rootline.h"
 
@@ -70,14 +71,14 @@ void TLiveTotals::Start(std::size_t budget, TFolderWatch::TKind kind) {
     // inotify is told of changes in the watched folders only; fanotify of
     // every change on the file system, which costs more on a busy one. So
     // fanotify is for a tree that inotify's share of watches cannot hold.
-    watch_ = TFolderWatch::Open(
-        heard, reason, kind == TFolderWatch::TKind::Any ? TFolderWatch::TKind::Inotify : kind);
+    watch_ = OpenWatch(heard, reason,
+                       kind == TFolderWatch::TKind::Any ? TFolderWatch::TKind::Inotify : kind);
     const TOutlineNode* read = view_.Tree().ReadNode();
     if (kind == TFolderWatch::TKind::Any && budget == 0 && read &&
         (!watch_ || FoldersBelow(*read) > watch_->Capacity())) {
         std::string why;
         if (std::unique_ptr<TFolderWatch> whole =
-                TFolderWatch::Open(heard, why, TFolderWatch::TKind::Fanotify)) {
+                OpenWatch(heard, why, TFolderWatch::TKind::Fanotify)) {
             watch_ = std::move(whole);
         }
     }
@@ -91,6 +92,9 @@ void TLiveTotals::Start(std::size_t budget, TFolderWatch::TKind kind) {
     overflowed_ = false;
     unwatched_ = 0;
     view_.DirectoryRead().TakeUnaccountedLinks();
+    if (BeforeWatching) {
+        BeforeWatching();
+    }
     if (read) {
         WatchFrom(*read);
     }
@@ -163,8 +167,9 @@ void TLiveTotals::WatchFrom(const TOutlineNode& from) {
         }
     }
 
+    const std::int64_t readStart = view_.DirectoryRead().LastReadStart();
     for (const TOutlineNode* node : order) {
-        pending_.push_back(linuxPathOf_(*node));
+        pending_.push_back({linuxPathOf_(*node), readStart});
     }
     AddPending();
 }
@@ -173,14 +178,27 @@ void TLiveTotals::AddPending() {
     // A watch costs more than the folder's read: a big tree is watched a
     // slice at a time, so that the window goes on answering meanwhile.
     const TClock::time_point end = TClock::now() + std::chrono::milliseconds(kSliceMilliseconds);
+    bool changedUnheard = false;
     while (!pending_.empty() && TClock::now() < end) {
         for (int i = 0; i < 64 && !pending_.empty(); ++i) {
-            if (watch_->Count() >= budget_ ||
-                watch_->Add(pending_.front()) == TFolderWatch::TAddResult::Limit) {
+            const TPending& folder = pending_.front();
+            const TFolderWatch::TAddResult added = watch_->Count() >= budget_
+                                                       ? TFolderWatch::TAddResult::Limit
+                                                       : watch_->Add(folder.Path);
+            if (added == TFolderWatch::TAddResult::Limit) {
                 ++unwatched_;
+            }
+            // Changed after its read and before its watch: nobody told us.
+            if (added == TFolderWatch::TAddResult::Added &&
+                FolderChangeTime(folder.Path) >= folder.ReadStart) {
+                dirty_.insert(folder.Path);
+                changedUnheard = true;
             }
             pending_.pop_front();
         }
+    }
+    if (changedUnheard && !timer_.isActive()) {
+        timer_.start(kGatherMilliseconds);
     }
     if (pending_.empty()) {
         starter_.stop();
@@ -313,8 +331,8 @@ void TLiveTotals::ReadAllAgain(bool overflowed) {
     if (!top) {
         return;
     }
-    // Anything may have changed unheard: the shown tree is read again in place.
-    watch_->RemoveBelow(linuxPathOf_(*top));
+    // Anything may have changed unheard: the shown tree is read again in
+    // place. The watches stay, so that what changes during the read is heard.
     view_.ReadSubtree(*top, ReadTopPath());
     WatchFrom(*top);
     NoteChange(linuxPathOf_(*top));

@@ -54,6 +54,12 @@ public:
     void ViewChanged();
     // Applies what has been heard so far, at once; for tests.
     void ApplyNow() { Apply(); }
+    // Runs once the tree is read, before its folders are watched; for tests.
+    std::function<void()> BeforeWatching;
+    // Opens the folder watch (TFolderWatch::Open unless set); for tests.
+    std::function<std::unique_ptr<TFolderWatch>(const TFolderWatch::TEvents& onEvents,
+                                                std::string& reason, TFolderWatch::TKind kind)>
+        OpenWatch = TFolderWatch::Open;
 
 private:
     using TClock = std::chrono::steady_clock;
@@ -89,8 +95,13 @@ private:
     QTimer orderPause_;
     // The folders that changed moments ago, by Linux path, and when.
     std::map<std::string, TClock::time_point> recent_;
-    // Folders still to be watched, by Linux path.
-    std::deque<std::string> pending_;
+    // Folders still to be watched, by Linux path, with the time their read
+    // started: one changed since then is listed again once it is watched.
+    struct TPending {
+        std::string Path;
+        std::int64_t ReadStart;
+    };
+    std::deque<TPending> pending_;
     bool live_ = false;
     bool overflow_ = false;
     bool overflowed_ = false;

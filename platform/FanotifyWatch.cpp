@@ -169,3 +169,7 @@ std::unique_ptr<TFolderWatch> OpenFanotifyWatch(TFolderWatch::TEvents onEvents,
     }
     return std::make_unique<TFanotifyWatch>(std::move(onEvents), fd);
 }
+
+std::unique_ptr<TFolderWatch> FanotifyWatchOn(TFolderWatch::TEvents onEvents, int fd) {
+    return std::make_unique<TFanotifyWatch>(std::move(onEvents), fd);
+}

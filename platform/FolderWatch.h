@@ -53,3 +53,6 @@ public:
 std::unique_ptr<TFolderWatch> OpenInotifyWatch(TFolderWatch::TEvents onEvents, std::string& reason);
 std::unique_ptr<TFolderWatch> OpenFanotifyWatch(TFolderWatch::TEvents onEvents,
                                                 std::string& reason);
+// A fanotify watch that reads its events from `fd`, which it takes and which
+// must not block: for tests, a pipe written with the kernel's records.
+std::unique_ptr<TFolderWatch> FanotifyWatchOn(TFolderWatch::TEvents onEvents, int fd);

@@ -6,12 +6,15 @@
 #include "app/LiveTotals.h"
 
 #include <QTest>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
+#include <sys/fanotify.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -178,6 +181,22 @@ TEST_P(LiveTotalsKinds, FollowsRandomChangesToWhatAFreshReadFinds) {
     }
 }
 
+// What changes after the read and before the folder's watch is added, which
+// no event tells of, shows without another change there.
+TEST_P(LiveTotalsKinds, AChangeBeforeTheWatchIsAddedIsNotMissed) {
+    Tree.Directory("a");
+    Tree.Directory("b");
+    Write(Tree.Path("b/old"), 3000);
+    ASSERT_EQ(Window.Read(Tree.Root()), 0);
+    Live.BeforeWatching = [this] {
+        Write(Tree.Path("a/new"), 7000);
+        fs::remove(Tree.Path("b/old"));
+    };
+    StartLive();
+    Settle();
+    EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
+}
+
 TEST_P(LiveTotalsKinds, ANewFolderIsReadAndWatchedAndARemovedOneLeaves) {
     StartLive();
     fs::create_directories(Tree.Path("a/b/c"));
@@ -253,6 +272,36 @@ TEST_F(LiveTotalsTest, ALostQueueOfEventsReadsTheTreeAgainAndSaysSo) {
     Settle();
     EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
     EXPECT_TRUE(Status.endsWith("changes came too fast, read again")) << Status.toStdString();
+}
+
+// The kernel's queue of fanotify events is unbounded, so its overflow cannot
+// be forced: the watch reads the kernel's record of one from a pipe.
+TEST_F(LiveTotalsTest, AnOverflowOfFanotifysQueueReadsTheTreeAgainAndSaysSo) {
+    Tree.Directory("a");
+    ASSERT_EQ(Window.Read(Tree.Root()), 0);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK | O_CLOEXEC), 0);
+    Live.OpenWatch = [&](const TFolderWatch::TEvents& onEvents, std::string&, TFolderWatch::TKind) {
+        return FanotifyWatchOn(onEvents, pipe[0]);
+    };
+    Live.Start(0, TFolderWatch::TKind::Fanotify);
+    ASSERT_TRUE(Live.Live()) << Status.toStdString();
+    // Made while the lost events would have told of it.
+    Write(Tree.Path("a/f"), 7000);
+    Settle();
+    ASSERT_NE(Shown(), FreshRead(Tree.Root()));
+
+    fanotify_event_metadata overflow{};
+    overflow.event_len = sizeof overflow;
+    overflow.vers = FANOTIFY_METADATA_VERSION;
+    overflow.metadata_len = sizeof overflow;
+    overflow.mask = FAN_Q_OVERFLOW;
+    overflow.fd = FAN_NOFD;
+    ASSERT_EQ(::write(pipe[1], &overflow, sizeof overflow), static_cast<ssize_t>(sizeof overflow));
+    Settle();
+    EXPECT_EQ(Shown(), FreshRead(Tree.Root()));
+    EXPECT_TRUE(Status.endsWith("changes came too fast, read again")) << Status.toStdString();
+    ::close(pipe[1]);
 }
 
 TEST_F(LiveTotalsTest, InOrderBySizeTheRowsMoveOnlyOnceTheChangesPause) {

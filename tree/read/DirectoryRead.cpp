@@ -1,6 +1,7 @@
 #include "tree/read/DirectoryRead.h"
 
 #include "app/SizeText.h"
+#include "platform/ChangeTime.h"
 #include "platform/EInOutError.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/Paths.h"
@@ -164,6 +165,7 @@ std::int16_t TDirectoryRead::Read(TListingSource& source, const std::string& top
                                   TReadPlace place, const std::string& pathAboveTop) {
     // A read that does not end well leaves what was shown, and its path.
     std::string shownAbove = std::exchange(pathAboveTop_, pathAboveTop);
+    lastReadStart_ = FileClockNow();
     std::int16_t result = -1;
     try {
         if (place == TReadPlace::Beside) {
@@ -352,6 +354,7 @@ std::int16_t TDirectoryRead::ReadSubtreeListings(TOutlineNode& node, TListingSou
 }
 
 std::int16_t TDirectoryRead::ReplaceFrom(TListingSource& source, TOutlineNode& node) {
+    lastReadStart_ = FileClockNow();
     TOutlineTree fresh;
     TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, std::string(node.Name())));
     TTreeBuilder builder(fresh, clusterSize_);

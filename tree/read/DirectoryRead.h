@@ -126,6 +126,8 @@ public:
     // A read of any kind is running.
     bool Busy() const { return reading_ || readingBeside_; }
     std::int64_t ClusterSize() const { return clusterSize_; }
+    // When the last read of a tree or a subtree started (FileClockNow).
+    std::int64_t LastReadStart() const { return lastReadStart_; }
     const TReadProgress& Progress() const { return progress_; }
     // The directories of the tree that could not be read whole: those of the
     // last read, less what left the tree, with what was read again in place.
@@ -192,6 +194,7 @@ private:
     std::string pathAboveTop_;
     TLinkedFiles linked_;
     bool linksUnaccounted_ = false;
+    std::int64_t lastReadStart_ = 0;
 };
 
 // The directory a read starts from; none when nothing is there. One that
