@@ -7,6 +7,10 @@
 
 namespace {
 
+bool ByName(const TOutlineNode* a, const TOutlineNode* b) {
+    return NameLess(a->Name(), b->Name());
+}
+
 // A folder's children by name, to be matched with the other tree's in any
 // order of either.
 class TChildrenByName {
@@ -19,28 +23,24 @@ public:
         for (std::int32_t i = 0; i < node->ChildCount(); ++i) {
             children_.push_back(node->ChildAt(i));
         }
-        std::sort(children_.begin(), children_.end(),
-                  [](const auto* a, const auto* b) { return NameLess(a->Name(), b->Name()); });
+        if (!std::is_sorted(children_.begin(), children_.end(), ByName)) {
+            std::sort(children_.begin(), children_.end(), ByName);
+        }
         matched_.assign(children_.size(), false);
     }
 
+    const std::vector<const TOutlineNode*>& Children() const { return children_; }
     // The child of that name, marked as matched; none when there is none.
-    const TOutlineNode* Match(std::string_view name) {
-        const auto at = std::lower_bound(children_.begin(), children_.end(), name,
-                                         [](const TOutlineNode* child, std::string_view n) {
-                                             return NameLess(child->Name(), n);
-                                         });
-        if (at == children_.end() || (*at)->Name() != name) {
+    const TOutlineNode* Match(const TOutlineNode& other) {
+        const auto at = std::lower_bound(children_.begin(), children_.end(), &other, ByName);
+        if (at == children_.end() || (*at)->Name() != other.Name()) {
             return nullptr;
         }
         matched_[static_cast<std::size_t>(at - children_.begin())] = true;
         return *at;
     }
-    bool Matched(const TOutlineNode* child) const {
-        const auto at = std::lower_bound(children_.begin(), children_.end(), child,
-                                         [](const TOutlineNode* a, const TOutlineNode* b) {
-                                             return NameLess(a->Name(), b->Name());
-                                         });
+    bool Matched(const TOutlineNode& child) const {
+        const auto at = std::lower_bound(children_.begin(), children_.end(), &child, ByName);
         return matched_[static_cast<std::size_t>(at - children_.begin())];
     }
 
@@ -51,24 +51,29 @@ private:
 
 class TBothTreesWalk {
 public:
-    explicit TBothTreesWalk(const std::function<bool(const TFolderPair&)>& visit) : visit_(visit) {}
+    TBothTreesWalk(const std::function<bool(const TFolderPair&)>& visit, TWalkOrder order)
+        : visit_(visit), order_(order) {}
 
     void Walk(const TOutlineNode* then, const TOutlineNode* now) {
         const TFolderPair pair{then, now, static_cast<std::int32_t>(names_.size()), &names_};
         if (!visit_(pair)) {
             return;
         }
+        if (order_ == TWalkOrder::Names) {
+            WalkByName(then, now);
+            return;
+        }
         TChildrenByName thenChildren(then);
         if (now != nullptr) {
             for (std::int32_t i = 0; i < now->ChildCount(); ++i) {
                 const TOutlineNode* child = now->ChildAt(i);
-                Below(thenChildren.Match(child->Name()), child);
+                Below(thenChildren.Match(*child), child);
             }
         }
         if (then != nullptr) {
             for (std::int32_t i = 0; i < then->ChildCount(); ++i) {
                 const TOutlineNode* child = then->ChildAt(i);
-                if (now == nullptr || !thenChildren.Matched(child)) {
+                if (now == nullptr || !thenChildren.Matched(*child)) {
                     Below(child, nullptr);
                 }
             }
@@ -76,6 +81,25 @@ public:
     }
 
 private:
+    // Both folders' children merged in name order.
+    void WalkByName(const TOutlineNode* then, const TOutlineNode* now) {
+        const TChildrenByName thenChildren(then);
+        const TChildrenByName nowChildren(now);
+        const auto& a = thenChildren.Children();
+        const auto& b = nowChildren.Children();
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < a.size() || j < b.size()) {
+            if (j == b.size() || (i < a.size() && ByName(a[i], b[j]))) {
+                Below(a[i++], nullptr);
+            } else if (i == a.size() || ByName(b[j], a[i])) {
+                Below(nullptr, b[j++]);
+            } else {
+                Below(a[i++], b[j++]);
+            }
+        }
+    }
+
     void Below(const TOutlineNode* then, const TOutlineNode* now) {
         names_.push_back((now != nullptr ? now : then)->Name());
         Walk(then, now);
@@ -83,6 +107,7 @@ private:
     }
 
     const std::function<bool(const TFolderPair&)>& visit_;
+    TWalkOrder order_;
     std::vector<std::string_view> names_;
 };
 
@@ -101,8 +126,8 @@ const TOutlineNode* MatchedNode(const TOutlineNode& oldTop,
 }
 
 void WalkBothTrees(const TOutlineNode& thenTop, const TOutlineNode& nowTop,
-                   const std::function<bool(const TFolderPair& pair)>& visit) {
-    TBothTreesWalk(visit).Walk(&thenTop, &nowTop);
+                   const std::function<bool(const TFolderPair& pair)>& visit, TWalkOrder order) {
+    TBothTreesWalk(visit, order).Walk(&thenTop, &nowTop);
 }
 
 TFolderChange FolderChange(const TFolderPair& pair, TSizeMode mode) {

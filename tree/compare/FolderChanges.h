@@ -27,14 +27,20 @@ struct TFolderPair {
     const std::vector<std::string_view>* NamesBelowTop = nullptr;
 };
 
-// Visits every folder of both trees in pre-order: a folder before those
-// below it, first the folders that are there now in the newer tree's order,
-// then the gone ones in the older tree's order. Folders below a new or a gone
-// one are visited too, each new or gone. The visit returns false to leave
-// out the folders below the one it was given. Children are matched by name
-// in any order of either tree. The names stay good during the visit only.
+// The order of a folder's subfolders in the walk: those that are there now
+// in the newer tree's order (the order shown), then the gone ones in the
+// older tree's order; or all of them in name order, which makes the walk's
+// order the order of the paths.
+enum class TWalkOrder { Newer, Names };
+
+// Visits every folder of both trees in pre-order, a folder before those
+// below it. Folders below a new or a gone one are visited too, each new or
+// gone. The visit returns false to leave out the folders below the one it
+// was given. Children are matched by name in any order of either tree. The
+// names stay good during the visit only.
 void WalkBothTrees(const TOutlineNode& thenTop, const TOutlineNode& nowTop,
-                   const std::function<bool(const TFolderPair& pair)>& visit);
+                   const std::function<bool(const TFolderPair& pair)>& visit,
+                   TWalkOrder order = TWalkOrder::Newer);
 
 // A folder's change in a size mode. A new folder changes by all it holds
 // now, a gone one by all it held; both sizes of a folder that is not in a

@@ -1,5 +1,6 @@
 #include "tests/tree/RandomTrees.h"
 #include "tests/tree/compare/PathSizes.h"
+#include "tree/NameOrder.h"
 #include "tree/compare/FolderChanges.h"
 #include "tree/read/DirectoryRead.h"
 #include "tree/read/MemoryListing.h"
@@ -40,16 +41,20 @@ struct TreePair {
     TOutlineTree now;
 };
 
+// In name order the walk goes as the paths go.
 TEST(FolderChanges, EveryFolderOfBothTreesWithItsChangeInPreorder) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         TreePair trees(seed);
-        for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
+        for (const auto& [mode, order] : {std::pair{smAllocatedSize, TWalkOrder::Newer},
+                                          std::pair{smFileSize, TWalkOrder::Names}}) {
             std::map<std::vector<std::string>, TExpectedChange> found;
+            std::vector<std::string> previous;
             // The folders above the one visited, by depth.
             std::vector<std::vector<std::string>> above;
             WalkBothTrees(
-                *trees.then.TopNode(), *trees.now.TopNode(), [&](const TFolderPair& pair) {
+                *trees.then.TopNode(), *trees.now.TopNode(),
+                [&](const TFolderPair& pair) {
                     const std::vector<std::string> path = Names(pair);
                     EXPECT_EQ(pair.Depth, static_cast<std::int32_t>(path.size()));
                     EXPECT_TRUE(pair.Then != nullptr || pair.Now != nullptr);
@@ -60,6 +65,11 @@ TEST(FolderChanges, EveryFolderOfBothTreesWithItsChangeInPreorder) {
                                   std::vector<std::string>(path.begin(), path.end() - 1));
                     }
                     above.push_back(path);
+                    if (order == TWalkOrder::Names && pair.Depth > 0) {
+                        EXPECT_TRUE(std::lexicographical_compare(
+                            previous.begin(), previous.end(), path.begin(), path.end(), NameLess));
+                    }
+                    previous = path;
                     for (const TOutlineNode* node : {pair.Then, pair.Now}) {
                         if (node != nullptr) {
                             EXPECT_EQ(PathBelowTop(node), path);
@@ -74,7 +84,8 @@ TEST(FolderChanges, EveryFolderOfBothTreesWithItsChangeInPreorder) {
                     found[path] = {pair.Then != nullptr, pair.Now != nullptr, change.Then,
                                    change.Now};
                     return true;
-                });
+                },
+                order);
             EXPECT_EQ(found,
                       ExpectedChanges(PathSizesOf(trees.then), PathSizesOf(trees.now), mode));
         }
