@@ -3,15 +3,18 @@
 // measuring.
 
 #include "RootlineVersion.h"
+#include "app/ChangeLines.h"
 #include "app/EscapedName.h"
 #include "app/NcduExport.h"
 #include "app/NcduExportWriter.h"
 #include "app/NcduMerge.h"
+#include "app/SavedReadFile.h"
 #include "app/ScanLines.h"
 #include "platform/DirectoryReader.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "tree/compare/FolderChanges.h"
 #include "tree/read/ClusterSize.h"
 #include "tree/read/DirectoryRead.h"
 #include "tree/read/DirectoryWalk.h"
@@ -41,12 +44,15 @@ const char* const kUsage =
     "       rootline-scan [--threads N] --ncdu PATH\n"
     "       rootline-scan [--bytes] EXPORT\n"
     "       rootline-scan --merge EXPORT...\n"
+    "       rootline-scan [--allocated] [--min BYTES] [--any-top] [--cluster BYTES]\n"
+    "                     [--threads N] --changes OLD NEW\n"
     "\n"
     "Reads the directory PATH and everything below it, as Rootline reads a drive,\n"
     "and writes one line per directory in pre-order: one tab per level below\n"
     "PATH, then the directory's name and its size including everything below it.\n"
     "Lines end with CR LF. An EXPORT, a file that ncdu -o, gdu -o or --ncdu wrote\n"
-    "(plain, or compressed with gzip or zstd), is written as the same lines of\n"
+    "(plain, or compressed with gzip or zstd), or a saved read (the --bytes lines,\n"
+    "as Rootline's Save read writes them too), is written as the same lines of\n"
     "the tree it holds, as Rootline opens it.\n"
     "\n"
     "  --bytes          write the name, a tab, the file size in bytes, a tab and\n"
@@ -76,6 +82,25 @@ const char* const kUsage =
     "                   each part at its own top path below the deepest folder\n"
     "                   all parts share, as its file has it; a part that\n"
     "                   overlaps another is refused with both names\n"
+    "  --changes        compare OLD, a saved read, with NEW, a saved read or a\n"
+    "                   directory read now, and write one line per folder that\n"
+    "                   is new, gone or of another size: the change in bytes\n"
+    "                   with its sign (\"+4096\", \"-512\"), a tab, the size then, a\n"
+    "                   tab, the size now, a tab and the path (NEW's top path, a\n"
+    "                   slash and the names below it). The size then of a new\n"
+    "                   folder and the size now of a gone one are \"-\". Folders\n"
+    "                   are matched by their names below the top; the largest\n"
+    "                   change comes first, a growth before a shrink of the\n"
+    "                   same size, then the paths in the folder lines' order.\n"
+    "                   Sizes are file sizes unless --allocated is given\n"
+    "  --allocated      with --changes: compare allocated sizes instead\n"
+    "  --min BYTES      with --changes: leave out changes smaller than BYTES\n"
+    "                   either way\n"
+    "  --any-top        with --changes: compare reads of different top folders\n"
+    "                   anyway, which is otherwise refused (the top paths are\n"
+    "                   compared as the first lines give them, slashes at the\n"
+    "                   end aside; a directory read now also by its absolute\n"
+    "                   path)\n"
     "  -h, --help       show this text and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -94,10 +119,12 @@ const char* const kUsage =
     "an I/O error) counts what could be read of it, and is named on standard\n"
     "error with the reason, one line each.\n"
     "\n"
-    "Exit status: 0 when the tree was read, 1 when the read failed, an EXPORT was\n"
-    "refused or overlaps another, or some directories could not be read (the\n"
-    "whole tree, or the largest files of what was read, is still written), 2 when\n"
-    "PATH or an EXPORT does not exist, or the arguments are wrong.\n";
+    "Exit status: 0 when the tree was read, 1 when the read failed, an EXPORT or\n"
+    "a saved read was refused, an EXPORT overlaps another, the reads compared are\n"
+    "of different folders, or some directories could not be read (the whole\n"
+    "tree, the largest files or the changes of what was read are still\n"
+    "written), 2 when PATH, an EXPORT, OLD or NEW does not exist, or the\n"
+    "arguments are wrong.\n";
 
 constexpr std::int64_t kMostThreads = 256;
 // No file system has larger units; a larger one would only blow the totals up.
@@ -109,6 +136,12 @@ struct TOptions {
     bool bytes = false;
     bool ncdu = false;
     bool merge = false;
+    bool changes = false;
+    bool allocated = false;
+    bool anyTop = false;
+    std::optional<std::int64_t> least;
+    // With --changes: NEW; OLD is `path`.
+    std::string newer;
     // With --merge: the exports after the first, which is `path`.
     std::vector<std::string> moreExports;
     std::optional<std::int64_t> clusterSize;
@@ -165,6 +198,23 @@ bool ParseArguments(int argc, char** argv, TOptions& options) {
             options.ncdu = true;
         } else if (argument == "--merge") {
             options.merge = true;
+        } else if (argument == "--changes") {
+            options.changes = true;
+        } else if (argument == "--allocated") {
+            options.allocated = true;
+        } else if (argument == "--any-top") {
+            options.anyTop = true;
+        } else if (OptionNamed(argument, "--min")) {
+            std::string value;
+            if (!OptionValue(argc, argv, i, "--min", value)) {
+                return false;
+            }
+            options.least = value == "0" ? std::optional<std::int64_t>(0) : PositiveNumber(value);
+            if (!options.least) {
+                std::fprintf(stderr, "rootline-scan: --min %s: not a number of bytes\n",
+                             value.c_str());
+                return false;
+            }
         } else if (OptionNamed(argument, "--largest")) {
             std::string value;
             if (!OptionValue(argc, argv, i, "--largest", value)) {
@@ -203,6 +253,8 @@ bool ParseArguments(int argc, char** argv, TOptions& options) {
             options.path = argument == "--" && i + 1 < argc ? argv[++i] : argument;
         } else if (options.merge) {
             options.moreExports.push_back(argument);
+        } else if (options.changes && options.newer.empty()) {
+            options.newer = argument == "--" && i + 1 < argc ? argv[++i] : argument;
         } else {
             std::fprintf(stderr, "rootline-scan: only one PATH, please\n");
             return false;
@@ -210,6 +262,19 @@ bool ParseArguments(int argc, char** argv, TOptions& options) {
     }
     if (options.path.empty()) {
         std::fprintf(stderr, "%s", kUsage);
+        return false;
+    }
+    if (options.changes && options.newer.empty()) {
+        std::fprintf(stderr, "rootline-scan: --changes needs OLD and NEW\n");
+        return false;
+    }
+    if (options.changes && (options.merge || options.ncdu || options.bytes || options.largest)) {
+        std::fprintf(stderr, "rootline-scan: --changes takes no --bytes, --largest, --ncdu or "
+                             "--merge\n");
+        return false;
+    }
+    if (!options.changes && (options.allocated || options.anyTop || options.least)) {
+        std::fprintf(stderr, "rootline-scan: --allocated, --min and --any-top go with --changes\n");
         return false;
     }
     if (options.merge && (options.ncdu || options.bytes || options.clusterSize || options.threads ||
@@ -328,10 +393,14 @@ bool FlushedOut(bool written) {
     return true;
 }
 
-std::function<std::int64_t()> ClusterSizeOf(const TOptions& options) {
-    return [&options] {
-        return options.clusterSize ? *options.clusterSize : MeasuredClusterSize(options.path);
+std::function<std::int64_t()> ClusterSizeOf(const TOptions& options, const std::string& path) {
+    return [&options, &path] {
+        return options.clusterSize ? *options.clusterSize : MeasuredClusterSize(path);
     };
+}
+
+std::function<std::int64_t()> ClusterSizeOf(const TOptions& options) {
+    return ClusterSizeOf(options, options.path);
 }
 
 // The --largest lines: file size, allocated size and the path, in bytes.
@@ -371,6 +440,21 @@ int RunLargest(const TOptions& options) {
                      EscapedName(below(folder.Path)).c_str(), std::strerror(folder.Error));
     }
     return read.Unreadable().empty() ? 0 : 1;
+}
+
+// Whether the file holds an ncdu export rather than a saved read.
+bool HoldsExport(const std::string& fileName) {
+    try {
+        TInputFile file(fileName);
+        if (file.Packing() != TInputFile::TPacking::Plain) {
+            return true;
+        }
+        char start[64];
+        return LooksLikeNcduExport(std::string_view(start, file.Read(start, sizeof start)));
+    } catch (const EInOutError&) {
+        // The export's reading says what is wrong with the file.
+        return true;
+    }
 }
 
 // An ncdu export written as the lines of the tree it holds.
@@ -505,22 +589,138 @@ int RunMerge(const TOptions& options) {
     }
 }
 
+// The same checks as the read's, to tell a missing path from one that
+// cannot be read: 0, or the exit status after saying why not.
+int OpenableDirectory(const std::string& path) {
+    TDirectoryReader::TOpenResult opened{};
+    TDirectoryReader::Open(path, opened);
+    if (opened != TDirectoryReader::TOpenResult::Opened) {
+        const int error = errno;
+        std::fprintf(stderr, "rootline-scan: %s: %s\n", path.c_str(), std::strerror(error));
+        return opened == TDirectoryReader::TOpenResult::NotFound ? 2 : 1;
+    }
+    return 0;
+}
+
+// Reads the directory `path` into `tree`, its top named by the path as given:
+// 0, or the exit status after saying why not.
+int ReadDirectoryInto(const TOptions& options, const std::string& path, TOutlineTree& tree) {
+    TProgressLine progress;
+    TDirectoryRead read(tree, &progress);
+    if (options.threads) {
+        read.SetReadThreads(static_cast<int>(*options.threads));
+    }
+    const std::int16_t result =
+        read.ReadLinuxDirectory(path, TopName(path), ClusterSizeOf(options, path));
+    progress.Clear();
+    if (result != 0) {
+        std::fprintf(stderr, "rootline-scan: %s: no such directory\n", path.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+// Reads the saved read in `fileName` into `tree` and gives its top's path:
+// 0, or the exit status after saying why not.
+int ReadSavedInto(const std::string& fileName, TOutlineTree& tree, std::string& topPath) {
+    try {
+        topPath = ReadSavedReadFileInto(fileName, tree);
+    } catch (const ESavedReadError& error) {
+        std::fprintf(stderr, "rootline-scan: %s\n", error.what());
+        return 1;
+    } catch (const EInOutError& error) {
+        std::fprintf(stderr, "rootline-scan: %s\n", error.what());
+        return error.ErrorCode == kIoFileNotFound ? 2 : 1;
+    }
+    return 0;
+}
+
+// A saved read written back as its lines, from the tree it holds.
+int RunSavedRead(const TOptions& options) {
+    TErrorReport errors;
+    TOutlineTree tree(&errors);
+    std::string topPath;
+    if (const int status = ReadSavedInto(options.path, tree, topPath); status != 0) {
+        return status;
+    }
+    return FlushedOut(WriteScanLines(*tree.TopNode(), topPath, options.bytes, WriteOut)) ? 0 : 1;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Whether OLD and NEW are reads of one folder; a directory read now also
+// stands for its absolute path.
+bool SameTops(const std::string& thenTop, const std::string& nowTop, bool nowRead) {
+    if (SameReadTop(thenTop, nowTop)) {
+        return true;
+    }
+    char* real = nowRead ? ::realpath(nowTop.c_str(), nullptr) : nullptr;
+    const bool same = real != nullptr && SameReadTop(thenTop, real);
+    std::free(real);
+    return same;
+}
+
+// The folders that changed from the saved read OLD to NEW, a saved read or
+// a directory read now.
+int RunChanges(const TOptions& options) {
+    if (IsDirectory(options.path)) {
+        std::fprintf(stderr, "rootline-scan: %s: a directory, not a saved read\n",
+                     options.path.c_str());
+        return 2;
+    }
+    TErrorReport errors;
+    TOutlineTree then(&errors);
+    std::string thenTop;
+    if (const int status = ReadSavedInto(options.path, then, thenTop); status != 0) {
+        return status;
+    }
+    TOutlineTree now(&errors);
+    std::string nowTop;
+    const bool nowRead = IsDirectory(options.newer);
+    if (nowRead) {
+        nowTop = TopName(options.newer);
+        if (const int status = OpenableDirectory(options.newer); status != 0) {
+            return status;
+        }
+        if (const int status = ReadDirectoryInto(options, options.newer, now); status != 0) {
+            return status;
+        }
+    } else if (const int status = ReadSavedInto(options.newer, now, nowTop); status != 0) {
+        return status;
+    }
+    if (!options.anyTop && !SameTops(thenTop, nowTop, nowRead)) {
+        std::fprintf(stderr,
+                     "rootline-scan: %s is a read of %s, %s of %s: not the same folder "
+                     "(--any-top compares them anyway)\n",
+                     options.path.c_str(), EscapedName(thenTop).c_str(), options.newer.c_str(),
+                     EscapedName(nowTop).c_str());
+        return 1;
+    }
+    const TSizeMode mode = options.allocated ? smAllocatedSize : smFileSize;
+    if (!FlushedOut(WriteChangeLines(*then.TopNode(), *now.TopNode(), nowTop, mode,
+                                     options.least.value_or(0), WriteOut))) {
+        return 1;
+    }
+    ReportUnreadable(now.Unreadable(), nowTop);
+    return now.Unreadable().empty() ? 0 : 1;
+}
+
 int Run(const TOptions& options) {
     if (options.merge) {
         return RunMerge(options);
     }
+    if (options.changes) {
+        return RunChanges(options);
+    }
     struct stat info {};
     if (!options.ncdu && ::stat(options.path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-        return RunExport(options);
+        return HoldsExport(options.path) ? RunExport(options) : RunSavedRead(options);
     }
-    // The same checks as the read's, to tell a missing path from one that
-    // cannot be read.
-    TDirectoryReader::TOpenResult opened{};
-    TDirectoryReader::Open(options.path, opened);
-    if (opened != TDirectoryReader::TOpenResult::Opened) {
-        const int error = errno;
-        std::fprintf(stderr, "rootline-scan: %s: %s\n", options.path.c_str(), std::strerror(error));
-        return opened == TDirectoryReader::TOpenResult::NotFound ? 2 : 1;
+    if (const int status = OpenableDirectory(options.path); status != 0) {
+        return status;
     }
     if (options.largest) {
         return RunLargest(options);
@@ -530,24 +730,15 @@ int Run(const TOptions& options) {
     }
     TErrorReport errors;
     TOutlineTree tree(&errors);
-    TProgressLine progress;
-    TDirectoryRead read(tree, &progress);
-    if (options.threads) {
-        read.SetReadThreads(static_cast<int>(*options.threads));
-    }
-    const std::int16_t result =
-        read.ReadLinuxDirectory(options.path, TopName(options.path), ClusterSizeOf(options));
-    progress.Clear();
-    if (result != 0) {
-        std::fprintf(stderr, "rootline-scan: %s: no such directory\n", options.path.c_str());
-        return 2;
+    if (const int status = ReadDirectoryInto(options, options.path, tree); status != 0) {
+        return status;
     }
     if (!FlushedOut(
             WriteScanLines(*tree.TopNode(), TopName(options.path), options.bytes, WriteOut))) {
         return 1;
     }
-    ReportUnreadable(read.Unreadable(), TopName(options.path));
-    return read.Unreadable().empty() ? 0 : 1;
+    ReportUnreadable(tree.Unreadable(), TopName(options.path));
+    return tree.Unreadable().empty() ? 0 : 1;
 }
 
 } // namespace

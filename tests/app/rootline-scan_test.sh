@@ -102,6 +102,61 @@ for threads in 1 3 16; do
     expect_same "--threads $threads lines" "$work/bytes" "$work/threads"
 done
 
+# --changes: a saved read against the same tree read again after changes,
+# and against a saved read of it: a grows by 4000 bytes as b in it shrinks
+# by 1000, a folder goes and one comes; the top's total stays.
+changed="$work/changed"
+cp -r "$tree" "$changed"
+"$scan" --bytes --cluster 2048 "$changed" > "$work/before.txt" || fail "saving before exits $?"
+head -c 4000 /dev/zero > "$changed/a/grown"
+truncate -s 280 "$changed/a/b/g"
+rm -r "$changed/tab	and
+newline"
+mkdir "$changed/new folder" "$changed/new folder/empty"
+head -c 2000 /dev/zero > "$changed/new folder/f"
+{
+    printf -- '-5000\t5000\t-\t%s/tab\\x09and\\x0anewline\r\n' "$changed"
+    printf -- '+3000\t1283\t4283\t%s/a\r\n' "$changed"
+    printf -- '+2000\t-\t2000\t%s/new folder\r\n' "$changed"
+    printf -- '-1000\t1280\t280\t%s/a/b\r\n' "$changed"
+    printf -- '0\t-\t0\t%s/new folder/empty\r\n' "$changed"
+} > "$work/expected"
+"$scan" --cluster 2048 --changes "$work/before.txt" "$changed/" > "$work/changes" 2> "$work/err" ||
+    fail "--changes against a fresh read exits $?: $(cat "$work/err")"
+expect_same "--changes against a fresh read" "$work/expected" "$work/changes"
+"$scan" --bytes --cluster 2048 "$changed" > "$work/after.txt"
+"$scan" --changes "$work/before.txt" "$work/after.txt" > "$work/changes" ||
+    fail "--changes of two saved reads exits $?"
+expect_same "--changes of two saved reads" "$work/expected" "$work/changes"
+sed "s|$changed|$work/moved|" "$work/expected" > "$work/expected-moved"
+# A saved read is written back as the lines it holds.
+"$scan" --bytes "$work/after.txt" > "$work/again" || fail "a saved read written back exits $?"
+expect_same "a saved read written back" "$work/after.txt" "$work/again"
+{
+    printf -- '-6144\t6144\t-\t%s/tab\\x09and\\x0anewline\r\n' "$changed"
+    printf -- '+4096\t4096\t8192\t%s/a\r\n' "$changed"
+    printf -- '+2048\t-\t2048\t%s/new folder\r\n' "$changed"
+} > "$work/expected"
+"$scan" --allocated --min=2048 --changes "$work/before.txt" "$work/after.txt" > "$work/changes" ||
+    fail "--allocated --min exits $?"
+expect_same "--allocated --min 2048" "$work/expected" "$work/changes"
+# Another folder is refused unless --any-top says to match the tops anyway.
+mv "$changed" "$work/moved"
+expect_status 1 1 --changes "$work/before.txt" "$work/moved"
+"$scan" --any-top --changes "$work/before.txt" "$work/moved" > "$work/changes" ||
+    fail "--any-top exits $?"
+expect_same "--any-top" "$work/expected-moved" "$work/changes"
+printf 'top\t5\t5\r\n\tbig\t9\t9\r\n' > "$work/damaged.txt"
+expect_status 1 1 --changes "$work/damaged.txt" "$work/after.txt"
+grep -q "line 2: the folders below line 1 hold more" "$work/err" || fail "damaged OLD says: $(cat "$work/err")"
+expect_status 2 1 --changes "$work/missing.txt" "$changed"
+expect_status 2 1 --changes "$work/before.txt" "$work/missing"
+expect_status 2 1 --changes "$changed" "$changed"
+expect_status 2 1 --changes "$work/before.txt"
+expect_status 2 1 --bytes --changes "$work/before.txt" "$changed"
+expect_status 2 1 --min 5 "$changed"
+expect_status 2 1 --min -5 --changes "$work/before.txt" "$changed"
+
 # Few descriptors: the read with workers keeps to those it has, and the
 # lines stay those of the read without them. A wide tree keeps many open at once.
 wide="$work/wide"
