@@ -9,15 +9,6 @@
 
 namespace {
 
-template <class Work> void Guarded(Work&& work) {
-    CallGuarded(
-        [&] {
-            work();
-            return true;
-        },
-        false);
-}
-
 bool ModifiesText(char32_t key) {
     return key == 8 || key == 22 || key == 24 || key >= 32;
 }
@@ -34,7 +25,7 @@ TInplaceEdit::TInplaceEdit(TCustGrid* grid) : QLineEdit(grid->viewport()), Grid(
     // Only the user's edits: setting the text from the grid stores nothing.
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (Grid != nullptr) {
-            Guarded([&] { Grid->UpdateText(); });
+            CallGuarded([&] { Grid->UpdateText(); });
         }
     });
 }
@@ -244,7 +235,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
     }
     // A hook that fails keeps the key from the line edit.
     bool passOn = false;
-    Guarded([&] {
+    CallGuarded([&] {
         std::uint16_t key = VirtualKeyOf(*event);
         bool keyKept = true;
         if (key != 0) {
@@ -267,7 +258,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
 
 void TInplaceEdit::keyReleaseEvent(QKeyEvent* event) {
     if (Grid != nullptr) {
-        Guarded([&] {
+        CallGuarded([&] {
             std::uint16_t key = VirtualKeyOf(*event);
             if (key != 0) {
                 Grid->HandleKeyUp(key, ShiftStateOf(*event));
@@ -295,7 +286,7 @@ void TInplaceEdit::mousePressEvent(QMouseEvent* event) {
 
 void TInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     if (Grid != nullptr) {
-        Guarded([&] { Grid->HandleDoubleClick(); });
+        CallGuarded([&] { Grid->HandleDoubleClick(); });
     }
     QLineEdit::mouseDoubleClickEvent(event);
 }

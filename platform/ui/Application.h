@@ -46,6 +46,15 @@ template <class Work> auto CallGuarded(Work&& work, decltype(work()) fallback) {
         return fallback;
     }
 }
+// The same for work without a result.
+template <class Work> void CallGuarded(Work&& work) {
+    CallGuarded(
+        [&] {
+            work();
+            return true;
+        },
+        false);
+}
 
 // Tests and the program's own windows can take the place of the system's
 // message box and beep; each setter returns the handler it replaced, and an
