@@ -40,10 +40,10 @@ def check(condition, reason):
         fail(reason)
 
 
-def expect_exit(process, after):
-    """The program ends with status 0 within ten seconds of `after`."""
+def expect_exit(process, after, timeout=10):
+    """The program ends with status 0 within `timeout` seconds of `after`."""
     try:
-        status = process.wait(timeout=10)
+        status = process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
         fail("still running after " + after)
     check(status == 0, f"exit status {status}")
@@ -141,7 +141,9 @@ class Program:
         desktop = self.Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
-            if app is not None and app.get_name() == "Rootline":
+            # A program that ended a moment ago may still be listed.
+            if app is not None and app.get_name() == "Rootline" and \
+                    app.get_process_id() == self.process.pid:
                 self.app = app
                 return app
         return None
@@ -235,8 +237,12 @@ def press_keys(display, *keys):
 def send_key(window, key, display):
     # A key that closes its window (Return in a dialog, x for File/Exit) may
     # make xdotool fail on the release; what the key did is checked instead.
-    subprocess.run(["xdotool", "key", "--window", window, key], capture_output=True,
-                   env=dict(os.environ, DISPLAY=display))
+    # The keys are then still down in the server, which repeats them into the
+    # next window that takes the keyboard (a Ctrl+Q ended the next program):
+    # they are released without a window.
+    x = dict(os.environ, DISPLAY=display)
+    subprocess.run(["xdotool", "key", "--window", window, key], capture_output=True, env=x)
+    subprocess.run(["xdotool", "keyup", key], capture_output=True, env=x)
 
 
 def expect_rows(program, when, expected):
