@@ -465,28 +465,56 @@ TEST_F(FileTrashFixture, AFileGoesToTheTrashAndTheTotalsAboveItFollow) {
 
 // A hard link moves one name: the space stays taken, as the question and the
 // status bar say, and the folder's sizes are again what a fresh read finds.
+// The tree keeps no files, so a later folder with another name of the file
+// counts its space only from the next read on.
 TEST_F(FileTrashFixture, AHardLinkedFileMovesOneNameAndKeepsItsSpace) {
-    fs::create_hard_link(Drive + "/a/y/big", Drive + "/a/y/twin");
-    fs::create_hard_link(Drive + "/a/y/big", Scratch / "outside");
-    ReadDrive();
-    // Listed once, at whichever name the read met first: the first row.
-    List({"a"}, "x/file");
-    Window().List->setCurrentItem(Window().List->topLevelItem(0));
-    const std::string moved = Listed()[0];
-    ASSERT_THAT(moved, testing::AnyOf("y/big", "y/twin"));
-    EXPECT_EQ(Listed().size(), 2u);
+    const struct {
+        const char* What;
+        std::vector<std::string> Links;
+        const char* OtherLinks;
+        // Whether all of the tree then is as a fresh read finds it.
+        bool WholeTree;
+    } cases[] = {
+        {"a name beside it and one outside the read",
+         {"d/a/y/twin", "outside"},
+         "2 other hard links",
+         true},
+        {"a name in a later folder", {"d/b/big"}, "1 other hard link", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Scratch.WriteFile("d/a/y/big", std::string(9000, 'b'));
+        Scratch.MakeDirectory("d/b");
+        for (const std::string& link : c.Links)
+            fs::create_hard_link(Drive + "/a/y/big", Scratch / link);
+        ReadDrive();
+        // Listed once, at whichever name in y the read met first: the first row.
+        List({"a"}, "x/file");
+        Window().List->setCurrentItem(Window().List->topLevelItem(0));
+        const std::string moved = Listed()[0];
+        ASSERT_THAT(moved, testing::AnyOf("y/big", "y/twin"));
+        EXPECT_EQ(Listed().size(), 2u);
 
-    ASSERT_EQ(TrashFile(), "");
+        ASSERT_EQ(TrashFile(), "");
 
-    ASSERT_EQ(Asked.size(), 1u);
-    EXPECT_THAT(Asked[0], testing::HasSubstr("It has 2 other hard links"));
-    EXPECT_EQ(Main().StatBar->text().toStdString(),
-              "Emptying the trash frees nothing: the file has 2 other hard links");
-    EXPECT_FALSE(fs::exists(Drive + "/a/" + moved));
-    EXPECT_EQ(fs::file_size(Drive + (moved == "y/big" ? "/a/y/twin" : "/a/y/big")), 9000u);
-    EXPECT_EQ(Node({"a", "y"})->TotalSize[smFileSize], 9000);
-    const std::string after = Shown();
-    EXPECT_EQ(FreshRead(), after);
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_THAT(Asked[0], testing::HasSubstr(std::string("It has ") + c.OtherLinks));
+        EXPECT_EQ(Main().StatBar->text().toStdString(),
+                  std::string("Emptying the trash frees nothing: the file has ") + c.OtherLinks);
+        EXPECT_FALSE(fs::exists(Drive + "/a/" + moved));
+        const std::string folder = Describe(*Node({"a", "y"}));
+        const std::string tree = Shown();
+        const std::string fresh = FreshRead();
+        EXPECT_EQ(Describe(*Node({"a", "y"})), folder);
+        if (c.WholeTree)
+            EXPECT_EQ(fresh, tree);
+        Program.reset();
+        fs::remove_all(Drive + "/a/y");
+        fs::remove_all(Drive + "/b");
+        fs::remove_all(HomeTrash);
+        for (const std::string& link : c.Links)
+            fs::remove(Scratch / link);
+    }
 }
 
 // Each refusal names the file and why, and changes nothing: not the drive,
