@@ -93,13 +93,15 @@ struct TrashFixture : testing::Test {
     const std::string HomeTrash = Data + "/Trash";
     std::optional<ShownProgram> Program;
     std::vector<std::string> Asked;
+    int DriveKind = kFixedDrive;
 
     TDiskspanMain& Main() { return Program->Main(); }
     TRootline& View() { return *Main().Rootline1; }
 
     void ReadDrive(bool live = false) {
         Program.reset();
-        Program.emplace(DriveTable({FixedDrive('c', "/"), FixedDrive('d', Drive)}));
+        Program.emplace(DriveTable(
+            {FixedDrive('c', "/"), DriveInfo{'d', DriveKind, Drive, "ext4", "/dev/test"}}));
         Main().LiveUpdates1->setChecked(live);
         Main().ReadFolder(QString::fromStdString(Drive));
         ShownProgram::Settle();
@@ -385,6 +387,9 @@ std::string Describe(const TOutlineNode& node, const std::string& path = "") {
 // (9000 bytes) and x/file (3000).
 struct FileTrashFixture : TrashFixture {
     FileTrashFixture() {
+        // A removable drive's unit is not measured: other work on the shared
+        // disk cannot make it differ between two reads that are compared.
+        DriveKind = kRemovableDrive;
         Scratch.WriteFile("d/a/y/big", std::string(9000, 'b'));
         Scratch.WriteFile("d/a/x/file", std::string(3000, 'x'));
         Scratch.WriteFile("d/notes", "notes");
@@ -464,22 +469,18 @@ TEST_F(FileTrashFixture, AFileGoesToTheTrashAndTheTotalsAboveItFollow) {
 }
 
 // A hard link moves one name: the space stays taken, as the question and the
-// status bar say, and the folder's sizes are again what a fresh read finds.
-// The tree keeps no files, so a later folder with another name of the file
-// counts its space only from the next read on.
+// status bar say, and the tree is again what a fresh read finds, also where a
+// later folder holds another name and now counts the file's space.
 TEST_F(FileTrashFixture, AHardLinkedFileMovesOneNameAndKeepsItsSpace) {
     const struct {
         const char* What;
         std::vector<std::string> Links;
         const char* OtherLinks;
-        // Whether all of the tree then is as a fresh read finds it.
-        bool WholeTree;
     } cases[] = {
         {"a name beside it and one outside the read",
          {"d/a/y/twin", "outside"},
-         "2 other hard links",
-         true},
-        {"a name in a later folder", {"d/b/big"}, "1 other hard link", false},
+         "2 other hard links"},
+        {"a name in a later folder", {"d/b/big"}, "1 other hard link"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -502,12 +503,8 @@ TEST_F(FileTrashFixture, AHardLinkedFileMovesOneNameAndKeepsItsSpace) {
         EXPECT_EQ(Main().StatBar->text().toStdString(),
                   std::string("Emptying the trash frees nothing: the file has ") + c.OtherLinks);
         EXPECT_FALSE(fs::exists(Drive + "/a/" + moved));
-        const std::string folder = Describe(*Node({"a", "y"}));
-        const std::string tree = Shown();
-        const std::string fresh = FreshRead();
-        EXPECT_EQ(Describe(*Node({"a", "y"})), folder);
-        if (c.WholeTree)
-            EXPECT_EQ(fresh, tree);
+        const std::string after = Shown();
+        EXPECT_EQ(FreshRead(), after);
         Program.reset();
         fs::remove_all(Drive + "/a/y");
         fs::remove_all(Drive + "/b");
