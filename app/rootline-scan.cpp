@@ -620,11 +620,11 @@ int ReadDirectoryInto(const TOptions& options, const std::string& path, TOutline
     return 0;
 }
 
-// Reads the saved read in `fileName` into `tree` and gives its top's path:
-// 0, or the exit status after saying why not.
-int ReadSavedInto(const std::string& fileName, TOutlineTree& tree, std::string& topPath) {
+// Hands the saved read in `fileName` to `sink`: 0, or the exit status after
+// saying why not.
+int ReadSavedInto(const std::string& fileName, TSavedDirectorySink& sink) {
     try {
-        topPath = ReadSavedReadFileInto(fileName, tree);
+        ReadSavedReadFile(fileName, sink);
     } catch (const ESavedReadError& error) {
         std::fprintf(stderr, "rootline-scan: %s\n", error.what());
         return 1;
@@ -633,6 +633,17 @@ int ReadSavedInto(const std::string& fileName, TOutlineTree& tree, std::string& 
         return error.ErrorCode == kIoFileNotFound ? 2 : 1;
     }
     return 0;
+}
+
+// The same into the nodes of `tree`, giving its top's path.
+int ReadSavedInto(const std::string& fileName, TOutlineTree& tree, std::string& topPath) {
+    TSavedTreeBuilder builder(tree);
+    const int status = ReadSavedInto(fileName, builder);
+    if (status == 0) {
+        builder.Finish();
+        topPath = builder.TopPath();
+    }
+    return status;
 }
 
 // A saved read written back as its lines, from the tree it holds.
@@ -677,20 +688,23 @@ int RunChanges(const TOptions& options) {
     if (const int status = ReadSavedInto(options.path, then, thenTop); status != 0) {
         return status;
     }
+    TChangeTree changes(then, options.allocated ? smAllocatedSize : smFileSize);
+    // A saved read comes line by line into the comparison; a directory is
+    // read whole first.
     TOutlineTree now(&errors);
-    std::string nowTop;
     const bool nowRead = IsDirectory(options.newer);
     if (nowRead) {
-        nowTop = TopName(options.newer);
         if (const int status = OpenableDirectory(options.newer); status != 0) {
             return status;
         }
         if (const int status = ReadDirectoryInto(options, options.newer, now); status != 0) {
             return status;
         }
-    } else if (const int status = ReadSavedInto(options.newer, now, nowTop); status != 0) {
+        StreamTree(*now.TopNode(), TopName(options.newer), changes);
+    } else if (const int status = ReadSavedInto(options.newer, changes); status != 0) {
         return status;
     }
+    const std::string nowTop = changes.NewerTopPath();
     if (!options.anyTop && !SameTops(thenTop, nowTop, nowRead)) {
         std::fprintf(stderr,
                      "rootline-scan: %s is a read of %s, %s of %s: not the same folder "
@@ -699,9 +713,7 @@ int RunChanges(const TOptions& options) {
                      EscapedName(nowTop).c_str());
         return 1;
     }
-    const TSizeMode mode = options.allocated ? smAllocatedSize : smFileSize;
-    if (!FlushedOut(WriteChangeLines(*then.TopNode(), *now.TopNode(), nowTop, mode,
-                                     options.least.value_or(0), WriteOut))) {
+    if (!FlushedOut(changes.WriteLines(nowTop, options.least.value_or(0), WriteOut))) {
         return 1;
     }
     ReportUnreadable(now.Unreadable(), nowTop);

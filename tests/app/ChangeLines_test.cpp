@@ -19,14 +19,36 @@ void ReadInto(TOutlineTree& tree, const TMemoryDirectory& top) {
     ASSERT_EQ(read.ReadListings(listing, "top", 4096), 0);
 }
 
-std::string Lines(TOutlineTree& then, TOutlineTree& now, TSizeMode mode, std::int64_t least,
+// The lines of the comparison of two reads; the newer comes as its saved
+// read's lines, or straight from its tree.
+std::string Lines(const TMemoryDirectory& before, const TMemoryDirectory& after, TSizeMode mode,
+                  std::int64_t least, bool asLines = false,
                   const std::string& topPath = "/srv/top") {
+    TOutlineTree then;
+    TOutlineTree now;
+    ReadInto(then, before);
+    ReadInto(now, after);
+    // Shown largest first, as the window may.
+    now.OrderChildren(TChildOrder::Size, smFileSize);
+    TChangeTree changes(then, mode);
+    if (asLines) {
+        std::string saved;
+        WriteScanLines(*now.TopNode(), "/elsewhere", true, [&](std::string_view piece) {
+            saved += piece;
+            return true;
+        });
+        TScanLineReader reader(changes);
+        reader.Take(saved);
+        reader.Finish();
+        EXPECT_EQ(changes.NewerTopPath(), "/elsewhere");
+    } else {
+        StreamTree(*now.TopNode(), "/elsewhere", changes);
+    }
     std::string text;
-    EXPECT_TRUE(WriteChangeLines(*then.TopNode(), *now.TopNode(), topPath, mode, least,
-                                 [&](std::string_view piece) {
-                                     text += piece;
-                                     return true;
-                                 }));
+    EXPECT_TRUE(changes.WriteLines(topPath, least, [&](std::string_view piece) {
+        text += piece;
+        return true;
+    }));
     return text;
 }
 
@@ -80,13 +102,13 @@ TEST(ChangeLines, EveryChangedFolderOnceLargestChangeFirstAgainstTheTwoTrees) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
-        TMemoryDirectory top = RandomDirectory(random, "", 4, 4);
+        const TMemoryDirectory before = RandomDirectory(random, "", 4, 4);
+        TMemoryDirectory after = before;
+        ChangeAtRandom(random, after);
         TOutlineTree then;
-        ReadInto(then, top);
-        ChangeAtRandom(random, top);
+        ReadInto(then, before);
         TOutlineTree now;
-        ReadInto(now, top);
-        now.OrderChildren(TChildOrder::Size, smFileSize);
+        ReadInto(now, after);
         for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
             for (const std::int64_t least : {0, 1, 40000}) {
                 SCOPED_TRACE("mode " + std::to_string(mode) + ", least " + std::to_string(least));
@@ -97,7 +119,7 @@ TEST(ChangeLines, EveryChangedFolderOnceLargestChangeFirstAgainstTheTwoTrees) {
                     return (c.Then && c.Now && change == 0) ||
                            (change < 0 ? -change : change) < least;
                 });
-                std::stringstream text(Lines(then, now, mode, least));
+                std::stringstream text(Lines(before, after, mode, least, seed % 2 == 1));
                 std::size_t count = 0;
                 std::optional<TParsedLine> previous;
                 for (std::string line; std::getline(text, line, '\n');) {
@@ -136,20 +158,16 @@ TEST(ChangeLines, NewAndGoneFoldersStandWithoutTheSizeTheyNeverHad) {
                                                     {.Name = "new\ttab", .FileSizes = {300}},
                                                     {.Name = "empty"},
                                                     {.Name = "same", .FileSizes = {7}}}};
-    TOutlineTree then;
-    TOutlineTree now;
-    ReadInto(then, before);
-    ReadInto(now, after);
-    EXPECT_EQ(Lines(then, now, smFileSize, 0, "/"), "+300\t-\t300\t/new\\x09tab\r\n"
-                                                    "-300\t300\t-\t/gone\r\n"
-                                                    "+200\t417\t617\t/\r\n"
-                                                    "+200\t100\t300\t/grown\r\n"
-                                                    "0\t-\t0\t/empty\r\n"
-                                                    "0\t0\t-\t/gone/x\r\n");
-    EXPECT_EQ(Lines(then, now, smFileSize, 201, "/"), "+300\t-\t300\t/new\\x09tab\r\n"
-                                                      "-300\t300\t-\t/gone\r\n");
+    EXPECT_EQ(Lines(before, after, smFileSize, 0, true, "/"), "+300\t-\t300\t/new\\x09tab\r\n"
+                                                              "-300\t300\t-\t/gone\r\n"
+                                                              "+200\t417\t617\t/\r\n"
+                                                              "+200\t100\t300\t/grown\r\n"
+                                                              "0\t-\t0\t/empty\r\n"
+                                                              "0\t0\t-\t/gone/x\r\n");
+    EXPECT_EQ(Lines(before, after, smFileSize, 201, false, "/"), "+300\t-\t300\t/new\\x09tab\r\n"
+                                                                 "-300\t300\t-\t/gone\r\n");
     // In allocated size each of these files takes one unit.
-    EXPECT_EQ(Lines(then, now, smAllocatedSize, 1, "/srv/top"),
+    EXPECT_EQ(Lines(before, after, smAllocatedSize, 1, true),
               "+4096\t16384\t20480\t/srv/top\r\n"
               "+4096\t4096\t8192\t/srv/top/grown\r\n"
               "+4096\t-\t4096\t/srv/top/new\\x09tab\r\n"
