@@ -1,6 +1,7 @@
 // The drive bar: one button per drive, and the read of a drive when its
 // button is clicked.
 
+#include "app/Comparison.h"
 #include "app/MainWindow.h"
 #include "app/SizeText.h"
 #include "dialogs/ReadingDialog.h"
@@ -255,8 +256,11 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath, T
         return;
     if (!DriveReady(letter))
         return;
-    if (place == TReadPlace::InPlace)
+    if (place == TReadPlace::InPlace) {
         ClearDriveBorders();
+        // Another read takes the place of the compared one.
+        EndComparison();
+    }
     // The caption that the read reports is the new read's.
     const DriveInfo* drive = DriveTable::Current().FindLetter(letter);
     const TShownRead previous = std::exchange(Shown, {TShownRead::Folder,
@@ -270,6 +274,8 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath, T
     } catch (...) {
         // A read that failed emptied the view; what was shown is gone.
         Shown = Rootline1->Tree().TopNode() == nullptr ? TShownRead() : previous;
+        if (Shown.Kind == TShownRead::None)
+            EndComparison();
         UpdateFolderCommands();
         throw;
     }
@@ -277,6 +283,8 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath, T
         // A cancel emptied the view, unless the read went beside the tree
         // shown; a path not found left the tree shown.
         Shown = Rootline1->Tree().TopNode() == nullptr ? TShownRead() : previous;
+        if (Shown.Kind == TShownRead::None)
+            EndComparison();
         ShowUnreadableCount();
         UpdateFolderCommands();
         Abort();
@@ -286,6 +294,11 @@ void TDiskspanMain::ReadDirectory(char letter, const std::string& programPath, T
     ShowUnreadableCount();
     ClearDriveBorders();
     FollowLiveTree();
+    // Read again: the comparison goes on with the new tree.
+    if (Compare) {
+        Compare->FollowTree();
+        ShowComparisonStatus();
+    }
     if (TDriveButton* button = DriveButtonOf(letter))
         button->SetBorder(true);
     // The keys work at once.

@@ -51,7 +51,8 @@ void TDiskspanMain::UpdateFolderCommands() {
     const bool idle = !ReadInProgress && !Rootline1->DirectoryRead().Busy();
     // A folder on a drive that has been unmounted since is no longer there.
     const bool local = Shown.Kind == TShownRead::Folder && !Shown.DriveGone;
-    const bool shown = idle && Shown.Kind != TShownRead::None && Rootline1->SelectedRowNode();
+    const bool shown = idle && Shown.Kind != TShownRead::None && Rootline1->SelectedRowNode() &&
+                       !Rootline1->SelectedRowNode()->Gone();
     OpenInFileManager1->setEnabled(shown && local);
     CopyPath1->setEnabled(shown);
     ZoomIn1->setEnabled(idle && Rootline1->CanZoomInSelected());
@@ -68,6 +69,7 @@ void TDiskspanMain::UpdateFolderCommands() {
                              Rootline1->SelectedRowNode() != Rootline1->Tree().TopNode());
     // The one item of the File menu that needs a tree.
     SaveRead1->setEnabled(idle && Shown.Kind != TShownRead::None);
+    UpdateComparisonCommands();
 }
 
 void TDiskspanMain::PopUpFolderMenu() {

@@ -285,12 +285,18 @@ void TLiveTotals::Relist(TOutlineNode& node, const std::string& path) {
         return;
     }
     const std::unordered_set<std::string> present(names.begin(), names.end());
-    for (std::int32_t i = node.ChildCount() - 1; i >= 0; --i) {
+    // Found first: a removal may bring a comparison's gone rows in their place.
+    std::vector<TOutlineNode*> missing;
+    for (std::int32_t i = 0; i < node.ChildCount(); ++i) {
         TOutlineNode* child = node.ChildAt(i);
-        if (present.count(std::string(child->Name())) == 0) {
-            watch_->RemoveBelow(Below(path, child->Name()));
-            view_.RemoveSubtree(*child);
+        // A gone row is no folder on the disk.
+        if (!child->Gone() && present.count(std::string(child->Name())) == 0) {
+            missing.push_back(child);
         }
+    }
+    for (TOutlineNode* child : missing) {
+        watch_->RemoveBelow(Below(path, child->Name()));
+        view_.RemoveSubtree(*child);
     }
     AddSubdirectories(node, path, names);
     if (before != std::array<std::int64_t, 2>{node.TotalSize[0], node.TotalSize[1]} ||
@@ -302,8 +308,13 @@ void TLiveTotals::Relist(TOutlineNode& node, const std::string& path) {
 void TLiveTotals::AddSubdirectories(TOutlineNode& node, const std::string& path,
                                     const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        if (ChildNamed(node, name)) {
-            continue;
+        if (TOutlineNode* child = ChildNamed(node, name)) {
+            if (!child->Gone()) {
+                continue;
+            }
+            // Made again since the saved read: a folder in place of the gone
+            // row, which holds no size.
+            view_.Tree().RemoveSubtree(child);
         }
         TOutlineNode* added = view_.AddSubdirectory(node, name);
         const std::string childPath = Below(path, name);

@@ -1,5 +1,6 @@
 // The main window's side of the live outline: when it is on, what shows it,
 // and the menu item that turns it off and on.
+#include "app/Comparison.h"
 #include "app/LiveTotals.h"
 #include "app/MainWindow.h"
 

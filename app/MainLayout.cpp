@@ -1,6 +1,7 @@
 // The main window's components, where they stand, and how they follow the
 // window's size.
 
+#include "app/Comparison.h"
 #include "app/LiveTotals.h"
 #include "app/MainWindow.h"
 #include "app/RowToolTips.h"
@@ -143,6 +144,15 @@ void TDiskspanMain::CreateMenus() {
         File1->addAction(QStringLiteral("&Save read..."), this, &TDiskspanMain::SaveRead1Click);
     SaveRead1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     File1->addSeparator();
+    // D for difference; keys the outline's table leaves free.
+    CompareWithSavedRead1 = File1->addAction(QStringLiteral("&Compare with saved read..."), this,
+                                             &TDiskspanMain::CompareWithSavedRead1Click);
+    CompareWithSavedRead1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    StopComparing1 = File1->addAction(QStringLiteral("S&top comparing"), this,
+                                      &TDiskspanMain::StopComparing1Click);
+    StopComparing1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    StopComparing1->setEnabled(false);
+    File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("E&xit"), this, &TDiskspanMain::Exit1Click);
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -164,6 +174,12 @@ void TDiskspanMain::CreateMenus() {
     OrderBySize1 = Options1->addAction(QStringLiteral("&Order by size"), this,
                                        &TDiskspanMain::OrderBySize1Click);
     OrderBySize1->setCheckable(true);
+    OrderByChange1 = Options1->addAction(QStringLiteral("Order by &change"), this,
+                                         &TDiskspanMain::OrderByChange1Click);
+    OrderByChange1->setCheckable(true);
+    OrderByChange1->setEnabled(false);
+    OrderByChange1->setStatusTip(
+        QStringLiteral("Largest growth first, while a read is compared with a saved read"));
     N3 = Options1->addSeparator();
     Setcolors1 =
         Options1->addAction(QStringLiteral("&Set colors"), this, &TDiskspanMain::DoSetColors);

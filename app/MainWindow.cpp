@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/ColorFile.h"
+#include "app/Comparison.h"
 #include "app/ReadProgressText.h"
 #include "app/SizeText.h"
 #include "app/ViewOptions.h"
@@ -154,8 +155,19 @@ void TDiskspanMain::OrderBySize1Click() {
 void TDiskspanMain::SelectOrder(bool bySize) {
     if (ReadInProgress)
         return;
+    OrderBySizeChosen = bySize;
     Rootline1->SetChildOrder(bySize ? TChildOrder::Size : TChildOrder::Name);
     OrderBySize1->setChecked(bySize);
+    OrderByChange1->setChecked(false);
+}
+
+void TDiskspanMain::OrderByChange1Click() {
+    if (ReadInProgress || !Compare || !OrderByChange1->isChecked()) {
+        SelectOrder(OrderBySizeChosen);
+        return;
+    }
+    Rootline1->SetChildOrder(TChildOrder::Change);
+    OrderBySize1->setChecked(false);
 }
 
 void TDiskspanMain::SelectSizeMode(TSizeMode mode) {
@@ -170,6 +182,7 @@ void TDiskspanMain::SelectSizeMode(TSizeMode mode) {
     SizeStateLabel->setText(SizeModeCaptions[mode]);
     SizeStateLabel->adjustSize();
     ToggleShowSize->setChecked(mode == smAllocatedSize);
+    ShowComparisonStatus();
 }
 
 void TDiskspanMain::Rootline1PathChange(QWidget&, const std::string& aPath) {

@@ -27,6 +27,7 @@ class QScrollArea;
 class QToolButton;
 class TAboutBox;
 class TBuildingDlg;
+class TComparison;
 class TLargestFilesWindow;
 class TLiveTotals;
 
@@ -88,6 +89,9 @@ public:
     // in name order; kept between runs (ViewOptions.h) when the user chose it.
     void OrderBySize1Click();
     void SelectOrder(bool bySize);
+    // Options / Order by change: largest growth first while a comparison is
+    // shown; never kept, and off again when the comparison ends.
+    void OrderByChange1Click();
 
     // Lays out the tool strip for the window's width (MainLayout.cpp).
     void FormResize();
@@ -139,6 +143,15 @@ public:
     void OpenSavedRead1Click();
     void SaveRead(const QString& fileName);
     void OpenSavedRead(const QString& fileName);
+    // File / Compare with saved read (CompareRead.cpp): every row shows its
+    // change since a saved read of the same folder, until File / Stop
+    // comparing, or a read of something else. A saved read of another folder
+    // is compared only when the user agrees to match the top rows.
+    void CompareWithSavedRead1Click();
+    void CompareWithSavedRead(const QString& fileName);
+    void StopComparing1Click();
+    // The comparison shown; none when nothing is compared.
+    const TComparison* Comparison() const { return Compare.get(); }
     // An ncdu export (plain, gzip or zstd) shown the same way, read behind
     // the reading dialog (NcduOpen.cpp); true when the file is one.
     static bool IsNcduExport(const QString& fileName);
@@ -193,11 +206,14 @@ public:
     QAction* ReadAgain1;
     QAction* OpenSavedRead1;
     QAction* SaveRead1;
+    QAction* CompareWithSavedRead1;
+    QAction* StopComparing1;
     QAction* Exit1;
     QMenu* Options1;
     QAction* ShowAllocatedSizeMnu;
     QAction* ShowFileSizeMnu;
     QAction* OrderBySize1;
+    QAction* OrderByChange1;
     QAction* N3;
     QAction* Setcolors1;
     QAction* LiveUpdates1;
@@ -279,6 +295,11 @@ private:
     void RelistFolderOf(const std::string& readTop, const std::vector<std::string>& names);
     void CreateUnreadableField();
 
+    // The comparison ends: its rows go, the order by change with it.
+    void EndComparison();
+    void ShowComparisonStatus();
+    void UpdateComparisonCommands();
+
     void CreateLiveTotals();
     void ShowLiveStatus(const QString& text);
     void CreateLiveField();
@@ -286,6 +307,9 @@ private:
 
     TCommandLine StartCommandLine;
     std::unique_ptr<TLiveTotals> Live;
+    std::unique_ptr<TComparison> Compare;
+    // Order by size as the user last chose it, taken again after Order by change.
+    bool OrderBySizeChosen = false;
     QWidget* DriveBar; // inside ScrollBox1, as wide as its scroll range
     std::vector<TDriveButton*> Drives;
     std::int16_t NextLeft = 5;

@@ -118,6 +118,7 @@ void TDiskspanMain::OpenNcduExports(const QStringList& fileNames) {
         names << QString::fromStdString(part.FileName);
     const QString shownNames = names.join(QStringLiteral(", "));
     ClearDriveBorders();
+    EndComparison();
     Shown = {TShownRead::SavedFile, {}, whole.TopPath, shownNames};
     try {
         TOutlineTree& tree = Rootline1->Tree();

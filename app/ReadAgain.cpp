@@ -41,6 +41,7 @@ void TDiskspanMain::ReadFolderAgain1Click() {
         throw EFolderError("The folder " + path + " is no longer there.");
     }
     ShowDriveSpace(letter);
+    ShowComparisonStatus();
     ShowUnreadableCount();
     LiveTotals().Rewatch(*node);
     Rootline1->setFocus();

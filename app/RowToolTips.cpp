@@ -2,6 +2,7 @@
 
 #include "app/RowToolTips.h"
 
+#include "app/Comparison.h"
 #include "app/MainWindow.h"
 #include "app/RowToolTip.h"
 
@@ -59,5 +60,9 @@ std::string TDiskspanMain::RowToolTipAt(int x, int y) {
     if (row < 0 || row >= Rootline1->RowCount())
         return {};
     const TOutlineNode& node = *Rootline1->RootNode()->VisibleNode(row + 1);
-    return RowToolTipText(Rootline1->Tree(), node, LinuxPathOf(node), Rootline1->SizeMode());
+    std::string text =
+        RowToolTipText(Rootline1->Tree(), node, LinuxPathOf(node), Rootline1->SizeMode());
+    if (Compare)
+        text += "\n" + ChangeToolTipText(*Compare, node, Rootline1->SizeMode());
+    return text;
 }

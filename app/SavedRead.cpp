@@ -83,6 +83,7 @@ void TDiskspanMain::OpenSavedRead(const QString& fileName) {
     const std::string topPath = ReadSavedReadFileInto(FileNameText(fileName), fresh);
 
     ClearDriveBorders();
+    EndComparison();
     Shown = {TShownRead::SavedFile, {}, topPath, fileName};
     try {
         Rootline1->DirectoryRead().ShowTreeOf(fresh);

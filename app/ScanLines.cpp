@@ -46,6 +46,10 @@ public:
         }
         for (std::int32_t i = 0; i < node.ChildCount() && ok_; ++i) {
             const TOutlineNode& child = *node.ChildAt(i);
+            // A comparison's row of a folder that is not there.
+            if (child.Gone()) {
+                continue;
+            }
             Tree(child, std::string(child.Name()), depth + 1);
         }
     }

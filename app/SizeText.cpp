@@ -112,6 +112,26 @@ std::string OutlineSizeText(std::int64_t bytes) {
     return SizeText(bytes, Halfway::ToEven, false);
 }
 
+namespace {
+
+std::string SignedText(std::int64_t change, std::string (*text)(std::int64_t)) {
+    if (change == 0) {
+        return "0";
+    }
+    // A difference of two sizes is never the lowest value, whose magnitude has no int64.
+    return change > 0 ? "+" + text(change) : "\u2212" + text(-change);
+}
+
+} // namespace
+
+std::string SignedStatusSizeText(std::int64_t change) {
+    return SignedText(change, StatusSizeText);
+}
+
+std::string SignedOutlineSizeText(std::int64_t change) {
+    return SignedText(change, OutlineSizeText);
+}
+
 std::string FirstCharacters(const std::string& text, std::size_t count) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -12,6 +12,11 @@
 std::string StatusSizeText(std::int64_t bytes);
 std::string OutlineSizeText(std::int64_t bytes);
 
+// A change of size with its sign, each in the rounding above: "+1.2 Gb",
+// "−312 Kb" (a minus sign, as wide as the plus), "0" for none.
+std::string SignedStatusSizeText(std::int64_t change);
+std::string SignedOutlineSizeText(std::int64_t change);
+
 // A row's label: the name's first 79 characters, a tab, then OutlineSizeText.
 std::string NodeLabelText(const std::string& name, std::int64_t bytes);
 

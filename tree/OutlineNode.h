@@ -133,8 +133,14 @@ public:
     // an I/O error); it counts what was read of it.
     bool Unreadable = false;
 
+    // A folder that is only in the saved read the tree is compared with
+    // (app/Comparison.h): a row without sizes, never saved or acted on.
+    bool Gone() const { return gone_; }
+    void SetGone(bool gone) { gone_ = gone; }
+
 private:
-    bool expanded_ = false;
+    bool expanded_ : 1 = false;
+    bool gone_ : 1 = false;
     // What the node keeps in NodeExtras.h (TExtra).
     std::uint8_t extras_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,16 @@
 // name order a read builds, right in any order the view shows.
 TOutlineNode* ChildNamed(const TOutlineNode& node, std::string_view name);
 
-// How a directory's children are ordered: by name, as a read builds them, or
-// largest first in a size mode, ties by name.
-enum class TChildOrder { Name, Size };
+// How a directory's children are ordered: by name, as a read builds them,
+// largest first in a size mode, or largest growth first by a key the caller
+// gives (a comparison's change); ties by name.
+enum class TChildOrder { Name, Size, Change };
 
-// Whether `a` stands before `b` among their siblings in that order.
+// A child's key in the change order; the change order without one is the
+// name order.
+using TChangeKey = std::function<std::int64_t(const TOutlineNode& node)>;
+
+// Whether `a` stands before `b` among their siblings in the name or size order.
 bool ComesBefore(const TOutlineNode& a, const TOutlineNode& b, TChildOrder order, TSizeMode mode);
 
 // The tree of directory nodes that the outline view holds: the hidden root,
@@ -113,7 +119,7 @@ public:
     // Puts every directory's children in that order (OutlineTreeOrder.cpp),
     // also above a zoomed-in top row. Expansion, selection and the rows'
     // count stay; the indices follow the new order.
-    void OrderChildren(TChildOrder order, TSizeMode mode);
+    void OrderChildren(TChildOrder order, TSizeMode mode, const TChangeKey& changeKey = {});
     // The directory above a node, also above a zoomed-in top row; none for
     // the directory that was read.
     TOutlineNode* RealParent(const TOutlineNode* node) const;

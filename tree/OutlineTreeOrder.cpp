@@ -9,7 +9,38 @@
 
 namespace {
 
-bool ChildrenInOrder(TChildList& children, TChildOrder order, TSizeMode mode) {
+// The keys are taken once per child: a change key looks the child up in
+// another tree.
+bool ChildrenInChangeOrder(TChildList& children, const TChangeKey& key) {
+    std::vector<std::pair<std::int64_t, TOutlineNode*>> keyed;
+    keyed.reserve(children.size());
+    for (TOutlineNode* child : children) {
+        keyed.emplace_back(key(*child), child);
+    }
+    auto before = [](const auto& a, const auto& b) {
+        if (a.first != b.first) {
+            return a.first > b.first;
+        }
+        return NameLess(a.second->Name(), b.second->Name());
+    };
+    if (std::is_sorted(keyed.begin(), keyed.end(), before)) {
+        return true;
+    }
+    std::sort(keyed.begin(), keyed.end(), before);
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        children[i] = keyed[i].second;
+    }
+    return false;
+}
+
+bool ChildrenInOrder(TChildList& children, TChildOrder order, TSizeMode mode,
+                     const TChangeKey& changeKey) {
+    if (order == TChildOrder::Change) {
+        if (changeKey) {
+            return ChildrenInChangeOrder(children, changeKey);
+        }
+        order = TChildOrder::Name;
+    }
     auto before = [order, mode](const TOutlineNode* a, const TOutlineNode* b) {
         return ComesBefore(*a, *b, order, mode);
     };
@@ -29,7 +60,7 @@ bool ComesBefore(const TOutlineNode& a, const TOutlineNode& b, TChildOrder order
     return NameLess(a.Name(), b.Name());
 }
 
-void TOutlineTree::OrderChildren(TChildOrder order, TSizeMode mode) {
+void TOutlineTree::OrderChildren(TChildOrder order, TSizeMode mode, const TChangeKey& changeKey) {
     TOutlineNode* top = ReadNode();
     if (!top) {
         return;
@@ -39,7 +70,8 @@ void TOutlineTree::OrderChildren(TChildOrder order, TSizeMode mode) {
     while (!pending.empty()) {
         TOutlineNode* node = pending.back();
         pending.pop_back();
-        if (node->children_.size() > 1 && !ChildrenInOrder(node->children_, order, mode)) {
+        if (node->children_.size() > 1 &&
+            !ChildrenInOrder(node->children_, order, mode, changeKey)) {
             moved = true;
             for (std::size_t i = 0; i < node->children_.size(); ++i) {
                 // A zoomed-in top row stands in the root's list too, at its own place.

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -46,4 +47,21 @@ QColor ToQColor(TColor color) {
 
 TColor FromQColor(const QColor& color) {
     return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+namespace {
+
+// Lightness from 0 to 1, as a grey print renders the colour.
+double Lightness(const QColor& color) {
+    return (0.299 * color.red() + 0.587 * color.green() + 0.114 * color.blue()) / 255.0;
+}
+
+} // namespace
+
+TColor ReadableOn(TColor wanted, TColor background) {
+    const double back = Lightness(ToQColor(background));
+    if (std::abs(Lightness(ToQColor(wanted)) - back) >= 0.35) {
+        return wanted;
+    }
+    return back > 0.5 ? clBlack : clWhite;
 }

@@ -56,3 +56,8 @@ QColor ToQColor(TColor color);
 
 // The $00BBGGRR value of an opaque colour.
 TColor FromQColor(const QColor& color);
+
+// `wanted` where its lightness stands well apart from `background`'s, else
+// black or white, whichever stands further from it: a mark drawn in it reads
+// on any background, also printed in greys.
+TColor ReadableOn(TColor wanted, TColor background);

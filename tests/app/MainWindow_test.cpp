@@ -164,11 +164,13 @@ TEST(MainWindow, MenusHoldTheirItemsAtStart) {
         }
     }
     EXPECT_EQ(items.join("|").toStdString(),
-              "&File:|&Read folder...|Read &again|&Open saved read...|&Save read...|-|E&xit|"
+              "&File:|&Read folder...|Read &again|&Open saved read...|&Save read...|-|"
+              "&Compare with saved read...|S&top comparing|-|E&xit|"
               "Fol&der:|&Open in file manager|&Copy path|&Read this folder again|"
               "&Largest files...|-|Zoom &in|"
               "Zoom o&ut|-|Move to &Trash...|"
-              "&Options:|Show &allocated size|Show &file size|&Live updates|&Order by size|-|"
+              "&Options:|Show &allocated size|Show &file size|&Live updates|&Order by size|"
+              "Order by &change|-|"
               "&Set colors|"
               "&Help:|&Contents|-|&About ...");
 }

@@ -112,7 +112,7 @@ void TRootline::SetSizeMode(TSizeMode mode) {
     if (RootNode()->HasChildren()) {
         SetBarScaleFromTop();
         ComputeBarStretch();
-        if (ChildOrder_ == TChildOrder::Size) {
+        if (ChildOrder_ != TChildOrder::Name) {
             ApplyChildOrder();
         }
         Invalidate();
@@ -143,7 +143,16 @@ void TRootline::ApplyChildOrder() {
     if (!Tree_->Updating()) {
         SelectedItemIndex();
     }
-    Tree_->OrderChildren(ChildOrder_, SizeMode_);
+    Tree_->OrderChildren(ChildOrder_, SizeMode_, ChangeKey);
+}
+
+void TRootline::ChangesFound() {
+    ApplyChildOrder();
+    if (!SyncRowCount()) {
+        Invalidate();
+    }
+    MeasureWidestRow();
+    AccessibleRowsExpandedOrCollapsed();
 }
 
 void TRootline::TreeRead() {
@@ -350,7 +359,7 @@ std::int16_t TRootline::ReadDirectories(const std::string& rootPath, TReadPlace 
 std::int16_t TRootline::ReadSubtree(TOutlineNode& node, const std::string& readTopPath) {
     const std::int16_t result = Read_->ReadSubtree(node, readTopPath);
     if (result == 0) {
-        TotalsChanged();
+        SubtreeChanged(node);
     }
     return result;
 }
@@ -358,27 +367,39 @@ std::int16_t TRootline::ReadSubtree(TOutlineNode& node, const std::string& readT
 std::int16_t TRootline::ReadSubtree(TOutlineNode& node, TListingSource& source) {
     const std::int16_t result = Read_->ReadSubtreeListings(node, source);
     if (result == 0) {
-        TotalsChanged();
+        SubtreeChanged(node);
     }
     return result;
 }
 
 void TRootline::RemoveSubtree(TOutlineNode& node) {
+    TOutlineNode* parent = Tree_->RealParent(&node);
     Read_->RemoveSubtree(node);
-    TotalsChanged();
+    if (parent) {
+        SubtreeChanged(*parent);
+    } else {
+        TotalsChanged();
+    }
 }
 
 std::int16_t TRootline::RelistDirectory(TOutlineNode& node, const std::string& readTopPath,
                                         std::vector<std::string>& subdirectories) {
     const std::int16_t result = Read_->RelistDirectory(node, readTopPath, subdirectories);
     if (result == 0) {
-        TotalsChanged();
+        SubtreeChanged(node);
     }
     return result;
 }
 
 TOutlineNode* TRootline::AddSubdirectory(TOutlineNode& parent, const std::string& name) {
     return Tree_->InsertChildInOrder(&parent, name);
+}
+
+void TRootline::SubtreeChanged(TOutlineNode& node) {
+    if (OnSubtreeChanged) {
+        OnSubtreeChanged(node);
+    }
+    TotalsChanged();
 }
 
 void TRootline::TotalsChanged() {

@@ -8,6 +8,7 @@
 #include "tree/SizeMode.h"
 #include "tree/read/DirectoryRead.h"
 #include "tree/view/OutlineStrings.h"
+#include "tree/view/RowChange.h"
 
 #include <array>
 #include <cstdint>
@@ -177,6 +178,21 @@ public:
     // Whether a directory changed on the disk moments ago; none by default.
     std::function<bool(const TOutlineNode& node)> RecentlyChanged;
 
+    // A comparison with a saved read: each row's change, in the size mode
+    // shown; the key of TChildOrder::Change; the largest change below the top
+    // row, the scale of the change bars. None by default.
+    std::function<TRowChange(const TOutlineNode& node)> RowChange;
+    TChangeKey ChangeKey;
+    std::function<std::int64_t()> ChangeScale;
+    // The change bars' colour, as readable on the window's colour.
+    TColor ChangeBarColor() const;
+    // After the rows' changes were found anew: the order, the widths and the
+    // rows follow.
+    void ChangesFound();
+    // After a read, a re-read, a listing or a removal changed the tree at or
+    // below a directory (for a removal, its parent); none by default.
+    std::function<void(TOutlineNode& node)> OnSubtreeChanged;
+
     // The rows as assistive technology hears them (RootlineAccessible.cpp).
     int AccessibleRowCount() override;
     TRow AccessibleRow(int index) override;
@@ -225,6 +241,7 @@ private:
 
     void SetBarScaleFromTop();
     void TotalsChanged();
+    void SubtreeChanged(TOutlineNode& node);
     void ApplyChildOrder();
     void TreeRead() override;
     int WidestRowBelow(TOutlineNode& node);
@@ -232,6 +249,7 @@ private:
     // Painting, one step each; barRight is the current row's bar edge.
     struct TRowPaint;
     std::int16_t DrawBar(TRect bar, TOutlineNode& node);
+    void DrawChangeBar(const TRect& bar, const TRowChange& change);
     void DrawRowTexts(TRect text, const TRowPaint& row);
     void DrawGlyph(const TRect& cell, const TBitmap& picture, int barRight);
     void DrawTreeLines(const TRect& cell, TOutlineNode& node);

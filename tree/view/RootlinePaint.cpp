@@ -3,6 +3,7 @@
 #include "app/SizeText.h"
 #include "tree/view/Rootline.h"
 #include "tree/view/RootlineLayout.h"
+#include "tree/view/RowChange.h"
 
 #include <algorithm>
 
@@ -16,6 +17,9 @@ struct TRootline::TRowPaint {
 };
 
 namespace {
+
+// Deep orange, a colour of its own beside the palettes' bar colours.
+constexpr TColor kChangeBarColor = 0x0040D0;
 
 bool IsLastChild(const TOutlineNode& node) {
     const TOutlineNode* parent = node.Parent();
@@ -73,7 +77,10 @@ void TRootline::RefreshLabel(TOutlineNode& node, TSizeMode mode) {
     const auto key = static_cast<std::int8_t>((node.Expanded() ? 1 : 0) + 2 * mode);
     if (key != node.TextKey) {
         node.TextKey = key;
-        node.ReplaceText(NodeLabelText(std::string(node.Name()), ShownSize(node, mode)));
+        // A gone folder has no size now: its row tells the size it had.
+        const std::int64_t size =
+            node.Gone() && RowChange ? RowChange(node).OldSize : ShownSize(node, mode);
+        node.ReplaceText(NodeLabelText(std::string(node.Name()), size));
     }
 }
 
@@ -81,6 +88,9 @@ std::string TRootline::RowMark(const TOutlineNode& node) const {
     std::string mark = node.Unreadable ? UnreadableMark : "";
     if (RecentlyChanged && RecentlyChanged(node)) {
         mark += ChangedMark;
+    }
+    if (RowChange) {
+        mark += ChangeMark(RowChange(node));
     }
     return mark;
 }
@@ -113,7 +123,41 @@ std::int16_t TRootline::DrawBar(TRect bar, TOutlineNode& node) {
     canvas.Rectangle(bar);
     canvas.Pen = pen;
     canvas.Brush = brush;
+    if (RowChange) {
+        DrawChangeBar(bar, RowChange(node));
+    }
     return static_cast<std::int16_t>(bar.Right);
+}
+
+// Along the bottom of the size bar, on a line of the window's colour so that
+// it reads on any bar colour: growth solid, shrinking in dashes, which tell
+// the two apart in greys as well.
+void TRootline::DrawChangeBar(const TRect& bar, const TRowChange& change) {
+    const int length =
+        ChangeBarLength(change.Change, ChangeScale ? ChangeScale() : 1, BarAreaWidth_);
+    if (length <= 0) {
+        return;
+    }
+    const int height = std::max(2, bar.Height() / 4);
+    TCanvas& canvas = Canvas();
+    const TBrush brush = canvas.Brush;
+    canvas.Brush = {Color(), bsSolid};
+    canvas.FillRect({0, bar.Bottom - height - 1, length + 1, bar.Bottom});
+    canvas.Brush = {ChangeBarColor(), bsSolid};
+    const int top = bar.Bottom - height;
+    if (change.Change > 0) {
+        canvas.FillRect({0, top, length, bar.Bottom});
+    } else {
+        const int dash = 2 * height;
+        for (int x = 0; x < length; x += dash + height) {
+            canvas.FillRect({x, top, std::min(x + dash, length), bar.Bottom});
+        }
+    }
+    canvas.Brush = brush;
+}
+
+TColor TRootline::ChangeBarColor() const {
+    return ReadableOn(kChangeBarColor, Color());
 }
 
 // The part of the texts over the bar is drawn in the bar's text colour, the

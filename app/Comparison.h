@@ -1,0 +1,85 @@
+#pragma once
+
+#include "tree/OutlineTree.h"
+#include "tree/SizeMode.h"
+#include "tree/view/RowChange.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TRootline;
+
+// The view's tree compared with a saved read of the same folder, whose tree
+// is kept beside it: the saved nodes hold the old sizes, so the view's nodes
+// carry nothing more. Folders are matched by their names below the top rows
+// (tree/compare/FolderChanges.h).
+//
+// A folder that is only in the saved read stands in the view's tree as a gone
+// row under its parent: a node without sizes, marked Gone, with no children
+// (what was below it is in the size it had). Totals, saved reads and the
+// commands on folders leave gone rows out; live updates never take them for
+// folders on the disk.
+//
+// While it lives it gives the view each row's change, the scale of the
+// change bars and the key of the change order, and follows every change of
+// the view's tree that the view reports (OnSubtreeChanged); after a new tree
+// in the view (Read again) FollowTree finds everything anew. Destroying it
+// takes the gone rows out and the view back to showing no change.
+class TComparison {
+public:
+    // `saved` is a tree of its own holding the saved read; `savedName` what
+    // the status bar calls it (the file's name).
+    TComparison(TRootline& view, std::unique_ptr<TOutlineTree> saved, std::string savedName);
+    ~TComparison();
+    TComparison(const TComparison&) = delete;
+    TComparison& operator=(const TComparison&) = delete;
+
+    const std::string& SavedName() const { return savedName_; }
+    const TOutlineTree& SavedTree() const { return *saved_; }
+
+    // The folder of the saved read that a node of the view's tree stands for
+    // (a gone row's too); none for a new folder.
+    const TOutlineNode* SavedNodeOf(const TOutlineNode& node) const;
+    // What a row shows: the change of its shown size (its own files' while it
+    // is open, as its size text), in the view's size mode.
+    TRowChange RowChange(const TOutlineNode& node) const;
+    // The change of a folder with everything below it: the change order's key.
+    std::int64_t TotalChange(const TOutlineNode& node) const;
+    // The read's change as a whole, in a size mode.
+    std::int64_t ReadChange(TSizeMode mode) const;
+    // The largest change of a folder below the read's top, in a size mode.
+    std::int64_t LargestChange(TSizeMode mode) const { return largest_[mode]; }
+
+    // After the view's tree changed at or below `node`: its gone rows and the
+    // changes' scale found again there.
+    void FollowChange(TOutlineNode& node);
+    // After a new tree in the view: everything found anew.
+    void FollowTree();
+    // After the changes were found anew, for the status bar.
+    std::function<void()> OnChanged;
+
+private:
+    // Adds the gone rows below `node`, whose names below the read's top are given.
+    void AddGoneRows(TOutlineNode& node);
+    void RemoveGoneRows(TOutlineNode& node);
+    void FindLargestChange();
+    void ChangesFound();
+
+    TRootline& view_;
+    std::unique_ptr<TOutlineTree> saved_;
+    std::string savedName_;
+    std::array<std::int64_t, 2> largest_{};
+    // The change order asks for every child of one folder in turn: the last
+    // folder asked for and its saved node, valid until the tree changes.
+    mutable const TOutlineNode* lastParent_ = nullptr;
+    mutable const TOutlineNode* lastSavedParent_ = nullptr;
+};
+
+// The lines a row's tooltip adds: its sizes then and now in bytes, in the
+// size mode shown.
+std::string ChangeToolTipText(const TComparison& comparison, const TOutlineNode& node,
+                              TSizeMode mode);
