@@ -64,19 +64,24 @@ struct ComparisonFixture : testing::Test {
 
     ScratchDirectory Scratch;
     const std::string Saved = Scratch / "saved-2027-01-01.txt";
-    // Order by size is kept in the user's configuration: the test's own.
-    struct ScratchConfig {
-        explicit ScratchConfig(const std::string& folder) {
-            qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder));
+    // Order by size is kept in the user's configuration, and the trash is in
+    // the user's data folder: the test's own.
+    struct ScratchHome {
+        explicit ScratchHome(const std::string& folder) {
+            for (const char* name : kNames)
+                qputenv(name, QByteArray::fromStdString(folder + "/" + name));
         }
-        ~ScratchConfig() {
-            if (Before.isNull())
-                qunsetenv("XDG_CONFIG_HOME");
-            else
-                qputenv("XDG_CONFIG_HOME", Before);
+        ~ScratchHome() {
+            for (std::size_t i = 0; i < std::size(kNames); ++i) {
+                if (Before[i].isNull())
+                    qunsetenv(kNames[i]);
+                else
+                    qputenv(kNames[i], Before[i]);
+            }
         }
-        const QByteArray Before = qgetenv("XDG_CONFIG_HOME");
-    } Config{Scratch / "config"};
+        static constexpr const char* kNames[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+        const QByteArray Before[2] = {qgetenv(kNames[0]), qgetenv(kNames[1])};
+    } Home{Scratch / "home"};
     ShownProgram Program{DriveTable({FixedDrive('c', "/"), FixedDrive('d', Scratch / "d")})};
     TDiskspanMain& Main = Program.Main();
     TRootline& View = *Main.Rootline1;
@@ -196,6 +201,23 @@ TEST_F(ComparisonFixture, TheChangesFollowReadAgainAReReadOfOneFolderAndTheLiveO
                       "keep 2.0 Kb (+1.0 Kb)\n"
                       "shrink 2.0 Kb (\u22128.0 Kb)\n");
     EXPECT_TRUE(Program.Messages.empty());
+}
+
+TEST_F(ComparisonFixture, AFolderMovedToTheTrashBecomesAGoneRow) {
+    Main.CompareWithSavedRead(QString::fromStdString(Saved));
+    SelectRow("grow");
+    const TMessageBoxHandler before =
+        SetMessageBoxHandler([&](const std::string&, const std::string&, TMessageButtons,
+                                 TMessageIcon) { return int(mrYes); });
+    Main.MoveToTrash1Click();
+    SetMessageBoxHandler(before);
+    EXPECT_EQ(Rows(), "d: 0.0 Kb (0)\n"
+                      "gone 4.0 Kb (gone)\n"
+                      "grow 1.0 Kb (gone)\n"
+                      "keep 1.0 Kb (0)\n"
+                      "new 1.0 Kb (new)\n"
+                      "shrink 2.0 Kb (\u22128.0 Kb)\n");
+    EXPECT_FALSE(std::filesystem::exists(Scratch / "d/grow"));
 }
 
 TEST_F(ComparisonFixture, ASavedReadOfAnotherFolderIsComparedOnlyWhenTheUserAgrees) {

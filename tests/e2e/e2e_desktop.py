@@ -245,6 +245,31 @@ def send_key(window, key, display):
     subprocess.run(["xdotool", "keyup", key], capture_output=True, env=x)
 
 
+def type_into_dialog(program, title, text, display):
+    """Puts a path into the file name of the file dialog of that title and
+    presses Enter. The path is pasted: typed keys get lost while the
+    dialog's completer pops up."""
+    def shown():
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                              capture_output=True, text=True,
+                              env=dict(os.environ, DISPLAY=display)).stdout.split()
+
+    dialog = program.wait_for(f"the {title} dialog", shown)[0]
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text, text=True,
+                   env=dict(os.environ, DISPLAY=display), check=True)
+    xdotool("windowfocus", "--sync", dialog, display=display)
+    time.sleep(0.5)
+    xdotool("key", "ctrl+a", "ctrl+v", display=display)
+    time.sleep(0.5)
+    # The first Enter may only close the completer's list.
+    for _ in range(3):
+        if not shown():
+            return
+        xdotool("key", "Return", display=display)
+        time.sleep(0.5)
+    fail(f"the {title} dialog did not take {text}")
+
+
 def expect_rows(program, when, expected):
     seen = []
 

@@ -22,7 +22,8 @@ import time
 # The helpers beside this file; no compiled cache is left in the sources.
 sys.dont_write_bytecode = True
 from e2e_desktop import (BINARY_DIR, MIB, Session, check, click, expect_exit, fail, main,
-                         press_keys, screenshot, status_size_text, write_file, xdotool)
+                         press_keys, screenshot, status_size_text, type_into_dialog, write_file,
+                         xdotool)
 
 
 def make_drive(folder):
@@ -56,31 +57,6 @@ def drive_status(drive, letter):
     stat = os.statvfs(drive)
     return (f"{letter}: {status_size_text(stat.f_bavail * stat.f_frsize)} free, "
             f"{status_size_text(stat.f_blocks * stat.f_frsize)} total")
-
-
-def type_into_dialog(program, title, text, display):
-    """Puts a path into the file name of the file dialog of that title and
-    presses Enter. The path is pasted: typed keys get lost while the
-    dialog's completer pops up."""
-    def shown():
-        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                              capture_output=True, text=True,
-                              env=dict(os.environ, DISPLAY=display)).stdout.split()
-
-    dialog = program.wait_for(f"the {title} dialog", shown)[0]
-    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text, text=True,
-                   env=dict(os.environ, DISPLAY=display), check=True)
-    xdotool("windowfocus", "--sync", dialog, display=display)
-    time.sleep(0.5)
-    xdotool("key", "ctrl+a", "ctrl+v", display=display)
-    time.sleep(0.5)
-    # The first Enter may only close the completer's list.
-    for _ in range(3):
-        if not shown():
-            return
-        xdotool("key", "Return", display=display)
-        time.sleep(0.5)
-    fail(f"the {title} dialog did not take {text}")
 
 
 def drop_folder(session, folder, target):
