@@ -52,27 +52,38 @@ public:
     // The read's change as a whole, in a size mode.
     std::int64_t ReadChange(TSizeMode mode) const;
     // The largest change of a folder below the read's top, in a size mode.
-    std::int64_t LargestChange(TSizeMode mode) const { return largest_[mode]; }
+    std::int64_t LargestChange(TSizeMode mode) const { return largest_[mode].Change; }
 
-    // After the view's tree changed at or below `node`: its gone rows and the
-    // changes' scale found again there.
-    void FollowChange(TOutlineNode& node);
+    // After the view's tree changed at `node` (`below`: and everything below
+    // it; else its own files and which subdirectories it has): the gone rows
+    // and the largest change found again there, and only there unless the
+    // largest change was there and is no longer.
+    void FollowChange(TOutlineNode& node, bool below);
     // After a new tree in the view: everything found anew.
     void FollowTree();
     // After the changes were found anew, for the status bar.
     std::function<void()> OnChanged;
 
 private:
-    // Adds the gone rows below `node`, whose names below the read's top are given.
-    void AddGoneRows(TOutlineNode& node);
-    void RemoveGoneRows(TOutlineNode& node);
+    // A change's magnitude and the folder it is of, by its names below the read's top.
+    struct TLargest {
+        std::int64_t Change = 0;
+        std::vector<std::string> Names;
+    };
+    using TLargestChanges = std::array<TLargest, 2>;
+
+    // The gone rows below `node`: all of them, or its children alone.
+    void AddGoneRows(TOutlineNode& node, bool below);
+    void RemoveGoneRows(TOutlineNode& node, bool below);
+    // Over the whole read, and over the folders that a change at `node` touched.
     void FindLargestChange();
+    TLargestChanges LargestChangeAround(TOutlineNode& node, bool below) const;
     void ChangesFound();
 
     TRootline& view_;
     std::unique_ptr<TOutlineTree> saved_;
     std::string savedName_;
-    std::array<std::int64_t, 2> largest_{};
+    TLargestChanges largest_;
     // The change order asks for every child of one folder in turn: the last
     // folder asked for and its saved node, valid until the tree changes.
     mutable const TOutlineNode* lastParent_ = nullptr;

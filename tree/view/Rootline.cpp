@@ -359,7 +359,7 @@ std::int16_t TRootline::ReadDirectories(const std::string& rootPath, TReadPlace 
 std::int16_t TRootline::ReadSubtree(TOutlineNode& node, const std::string& readTopPath) {
     const std::int16_t result = Read_->ReadSubtree(node, readTopPath);
     if (result == 0) {
-        SubtreeChanged(node);
+        SubtreeChanged(node, true);
     }
     return result;
 }
@@ -367,7 +367,7 @@ std::int16_t TRootline::ReadSubtree(TOutlineNode& node, const std::string& readT
 std::int16_t TRootline::ReadSubtree(TOutlineNode& node, TListingSource& source) {
     const std::int16_t result = Read_->ReadSubtreeListings(node, source);
     if (result == 0) {
-        SubtreeChanged(node);
+        SubtreeChanged(node, true);
     }
     return result;
 }
@@ -376,7 +376,7 @@ void TRootline::RemoveSubtree(TOutlineNode& node) {
     TOutlineNode* parent = Tree_->RealParent(&node);
     Read_->RemoveSubtree(node);
     if (parent) {
-        SubtreeChanged(*parent);
+        SubtreeChanged(*parent, false);
     } else {
         TotalsChanged();
     }
@@ -386,7 +386,7 @@ std::int16_t TRootline::RelistDirectory(TOutlineNode& node, const std::string& r
                                         std::vector<std::string>& subdirectories) {
     const std::int16_t result = Read_->RelistDirectory(node, readTopPath, subdirectories);
     if (result == 0) {
-        SubtreeChanged(node);
+        SubtreeChanged(node, false);
     }
     return result;
 }
@@ -395,9 +395,9 @@ TOutlineNode* TRootline::AddSubdirectory(TOutlineNode& parent, const std::string
     return Tree_->InsertChildInOrder(&parent, name);
 }
 
-void TRootline::SubtreeChanged(TOutlineNode& node) {
+void TRootline::SubtreeChanged(TOutlineNode& node, bool below) {
     if (OnSubtreeChanged) {
-        OnSubtreeChanged(node);
+        OnSubtreeChanged(node, below);
     }
     TotalsChanged();
 }

@@ -189,9 +189,10 @@ public:
     // After the rows' changes were found anew: the order, the widths and the
     // rows follow.
     void ChangesFound();
-    // After a read, a re-read, a listing or a removal changed the tree at or
-    // below a directory (for a removal, its parent); none by default.
-    std::function<void(TOutlineNode& node)> OnSubtreeChanged;
+    // After the tree changed at a directory: `below`, everything below it was
+    // read again; else only its own files and which subdirectories it has
+    // (a listing of it alone, a removal of one of them). None by default.
+    std::function<void(TOutlineNode& node, bool below)> OnSubtreeChanged;
 
     // The rows as assistive technology hears them (RootlineAccessible.cpp).
     int AccessibleRowCount() override;
@@ -241,7 +242,7 @@ private:
 
     void SetBarScaleFromTop();
     void TotalsChanged();
-    void SubtreeChanged(TOutlineNode& node);
+    void SubtreeChanged(TOutlineNode& node, bool below);
     void ApplyChildOrder();
     void TreeRead() override;
     int WidestRowBelow(TOutlineNode& node);

@@ -36,7 +36,9 @@ void TRootline::DrawCell(std::int32_t, std::int32_t row, const TRect& rect, TGri
     TCanvas& canvas = Canvas();
     const TBrush brush = canvas.Brush;
     canvas.Brush = {Color(), bsSolid};
-    if (!RootNode()->HasChildren()) {
+    // A removal that moves the current row paints it before the rows are
+    // counted again: the rows after the last are no longer there.
+    if (!RootNode()->HasChildren() || row >= RootNode()->VisibleBelow()) {
         canvas.FillRect(rect);
         canvas.Brush = brush;
         return;
