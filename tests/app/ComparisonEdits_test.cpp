@@ -5,6 +5,7 @@
 #include "../tree/RandomTrees.h"
 #include "../tree/RootlineWindow.h"
 #include "app/Comparison.h"
+#include "tree/NameOrder.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -121,6 +122,27 @@ void ExpectComparison(TRootline& view, const TComparison& comparison, const TMem
             ASSERT_EQ(row.Kind, kind) << path << " " << when;
             if (!node->Expanded())
                 ASSERT_EQ(row.Change, now[mode] - then[mode]) << path << " " << when;
+        }
+        // In the change order every folder's children stand largest growth first.
+        if (view.ChildOrder() != TChildOrder::Change)
+            continue;
+        auto change = [&](const std::string& path) {
+            const TSizes then = old.count(path) ? old.at(path) : TSizes{};
+            const TSizes now = current.count(path) ? current.at(path) : TSizes{};
+            return now[mode] - then[mode];
+        };
+        std::map<std::string, const TOutlineNode*> folders = shown;
+        folders[""] = view.Tree().TopNode();
+        for (const auto& [path, node] : folders) {
+            const std::string above = path.empty() ? "" : path + "/";
+            for (std::int32_t i = 1; i < node->ChildCount(); ++i) {
+                const std::string a = above + std::string(node->ChildAt(i - 1)->Name());
+                const std::string b = above + std::string(node->ChildAt(i)->Name());
+                ASSERT_TRUE(change(a) > change(b) ||
+                            (change(a) == change(b) &&
+                             NameLess(node->ChildAt(i - 1)->Name(), node->ChildAt(i)->Name())))
+                    << a << " before " << b << " " << when;
+            }
         }
     }
 }
