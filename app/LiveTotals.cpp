@@ -345,6 +345,7 @@ void TLiveTotals::ReadAllAgain(bool overflowed) {
     // Anything may have changed unheard: the shown tree is read again in
     // place. The watches stay, so that what changes during the read is heard.
     view_.ReadSubtree(*top, ReadTopPath());
+    view_.DirectoryRead().TakeUnaccountedLinks();
     WatchFrom(*top);
     NoteChange(linuxPathOf_(*top));
     ShowStatus();

@@ -194,8 +194,10 @@ std::int16_t TDirectoryRead::ReadBeside(TListingSource& source, const std::strin
         return unit;
     });
     TLinkedFiles linked;
-    linked.Begin("", true);
-    ReportLinks(builder, *top, "", linked);
+    if (keepLinked_) {
+        linked.Begin("", true);
+        ReportLinks(builder, *top, "", linked);
+    }
     if (!BuildBeside(fresh, builder, *top, source)) {
         return -1;
     }
@@ -268,8 +270,10 @@ std::int16_t TDirectoryRead::Build(TListingSource& source, TOutlineNode& top) {
         }
         return clusterSize_;
     });
-    linked_.Begin("", true);
-    ReportLinks(builder, top, "", linked_);
+    if (keepLinked_) {
+        linked_.Begin("", true);
+        ReportLinks(builder, top, "", linked_);
+    }
     progress_ = {};
     bool complete = false;
     try {
@@ -361,7 +365,9 @@ std::int16_t TDirectoryRead::ReplaceFrom(TListingSource& source, TOutlineNode& n
     builder.PlaceTopAtLevel(node.Level());
     const std::string folder = FolderPath(node);
     std::vector<TMetLink> met;
-    ReportLinks(builder, *top, folder, met);
+    if (keepLinked_) {
+        ReportLinks(builder, *top, folder, met);
+    }
     if (!BuildBeside(fresh, builder, *top, source)) {
         return -1;
     }
@@ -437,6 +443,9 @@ void TDirectoryRead::ReportLinks(TTreeBuilder& builder, const TOutlineNode& top,
 
 void TDirectoryRead::TakeLinks(const std::string& folder, bool subtree,
                                const std::vector<TMetLink>& met) {
+    if (!keepLinked_) {
+        return;
+    }
     linked_.Begin(folder, subtree);
     for (const TMetLink& link : met) {
         linked_.Met(link.Folder, link.File, link.Allocated);

@@ -103,6 +103,14 @@ public:
     std::int16_t RelistDirectory(TOutlineNode& node, const std::string& readTopPath,
                                  std::vector<std::string>& subdirectories);
 
+    // Keeps the files of several links of the tree and the folders holding
+    // them (TLinkedFiles), so that a folder read again alone charges them
+    // where a fresh read would; off, a read keeps nothing of them.
+    void KeepLinkedFiles(bool keep) {
+        keepLinked_ = keep;
+        linked_.Clear();
+    }
+
     // Takes a subtree out of the tree, as TOutlineTree::RemoveSubtree does; a
     // file of several links charged there moves to a folder that still holds it.
     void RemoveSubtree(TOutlineNode& node);
@@ -193,6 +201,7 @@ private:
     // Of the last read of a program path: the path above its top node.
     std::string pathAboveTop_;
     TLinkedFiles linked_;
+    bool keepLinked_ = false;
     bool linksUnaccounted_ = false;
     std::int64_t lastReadStart_ = 0;
 };

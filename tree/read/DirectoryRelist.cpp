@@ -67,7 +67,9 @@ std::int16_t TDirectoryRead::RelistDirectory(TOutlineNode& node, const std::stri
     builder.PlaceTopAtLevel(node.Level());
     const std::string folder = FolderPath(node);
     std::vector<TMetLink> met;
-    ReportLinks(builder, *top, folder, met);
+    if (keepLinked_) {
+        ReportLinks(builder, *top, folder, met);
+    }
     TOneListing source(std::string(node.Name()), std::move(listing));
     builder.Build(top, source, [](const TReadProgress&) { return true; });
     tree_.ReplaceOwnFiles(&node, *top);

@@ -45,6 +45,8 @@ TRootline::TRootline(QWidget* owner) : TCustGrid(owner) {
     Tree_ = std::make_unique<TOutlineTree>(this);
     Strings_ = std::make_unique<TOutlineStrings>(*Tree_, this);
     Read_ = std::make_unique<TDirectoryRead>(*Tree_, this);
+    // Its folders may be listed again alone, by the live outline.
+    Read_->KeepLinkedFiles(true);
     // The window's own threads and its X connection need descriptors while
     // the read runs.
     Read_->SetDescriptorReserve(kWindowDescriptorReserve);
