@@ -15,17 +15,9 @@ std::int64_t ShownSize(const TOutlineNode& node, bool open, TSizeMode mode) {
     return open ? node.OwnSize(mode) : node.TotalSize[mode];
 }
 
-// The gone rows at or below a node, in pre-order; or among its children.
-std::vector<TOutlineNode*> GoneRowsIn(TOutlineNode& node, bool below) {
+// The gone rows at or below a node, in pre-order.
+std::vector<TOutlineNode*> GoneRowsIn(TOutlineNode& node) {
     std::vector<TOutlineNode*> gone;
-    if (!below) {
-        for (std::int32_t i = 0; i < node.ChildCount(); ++i) {
-            if (node.ChildAt(i)->Gone()) {
-                gone.push_back(node.ChildAt(i));
-            }
-        }
-        return gone;
-    }
     std::vector<TOutlineNode*> pending{&node};
     while (!pending.empty()) {
         TOutlineNode* next = pending.back();
@@ -59,7 +51,7 @@ TComparison::~TComparison() {
     view_.ChangeScale = nullptr;
     view_.OnSubtreeChanged = nullptr;
     if (TOutlineNode* read = view_.Tree().ReadNode()) {
-        RemoveGoneRows(*read, true);
+        RemoveGoneRows(*read);
     }
     view_.ChangesFound();
 }
@@ -106,7 +98,8 @@ std::int64_t TComparison::ReadChange(TSizeMode mode) const {
 
 void TComparison::FollowChange(TOutlineNode& node, bool below) {
     lastParent_ = nullptr;
-    RemoveGoneRows(node, below);
+    // The gone rows that are there stay (and stay selected): no edit makes
+    // one wrong, as a folder made again under its name takes its place.
     AddGoneRows(node, below);
     const TLargestChanges around = LargestChangeAround(node, below);
     const std::vector<std::string> names = view_.Tree().NamesBelowRead(node);
@@ -141,7 +134,7 @@ void TComparison::FollowChange(TOutlineNode& node, bool below) {
 void TComparison::FollowTree() {
     lastParent_ = nullptr;
     if (TOutlineNode* read = view_.Tree().ReadNode()) {
-        RemoveGoneRows(*read, true);
+        RemoveGoneRows(*read);
         AddGoneRows(*read, true);
     }
     FindLargestChange();
@@ -163,7 +156,7 @@ void TComparison::AddGoneRows(TOutlineNode& node, bool below) {
             return false;
         }
         nowAt.push_back(const_cast<TOutlineNode*>(pair.Now));
-        return pair.Then != nullptr && (below || pair.Depth == 0);
+        return pair.Then != nullptr && !pair.Now->Gone() && (below || pair.Depth == 0);
     });
     if (gone.empty()) {
         return;
@@ -176,8 +169,8 @@ void TComparison::AddGoneRows(TOutlineNode& node, bool below) {
     tree.EndTreeUpdate();
 }
 
-void TComparison::RemoveGoneRows(TOutlineNode& node, bool below) {
-    const std::vector<TOutlineNode*> gone = GoneRowsIn(node, below);
+void TComparison::RemoveGoneRows(TOutlineNode& node) {
+    const std::vector<TOutlineNode*> gone = GoneRowsIn(node);
     if (gone.empty()) {
         return;
     }

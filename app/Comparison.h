@@ -72,9 +72,10 @@ private:
     };
     using TLargestChanges = std::array<TLargest, 2>;
 
-    // The gone rows below `node`: all of them, or its children alone.
+    // The gone rows below `node` that are not there yet: all of them, or
+    // among its children alone; and all of them taken out.
     void AddGoneRows(TOutlineNode& node, bool below);
-    void RemoveGoneRows(TOutlineNode& node, bool below);
+    void RemoveGoneRows(TOutlineNode& node);
     // Over the whole read, and over the folders that a change at `node` touched.
     void FindLargestChange();
     TLargestChanges LargestChangeAround(TOutlineNode& node, bool below) const;

@@ -95,6 +95,16 @@ void ExpectComparison(TRootline& view, const TComparison& comparison, const TMem
     }
     ASSERT_EQ(goneShown, goneExpected) << when;
     ASSERT_EQ(shown.size(), current.size() + goneExpected.size()) << when;
+    // Each once: a folder of the same path twice would stand once in the map.
+    std::int64_t rows = 0;
+    for (std::vector<const TOutlineNode*> pending{view.Tree().TopNode()}; !pending.empty();) {
+        const TOutlineNode* next = pending.back();
+        pending.pop_back();
+        ++rows;
+        for (std::int32_t i = 0; i < next->ChildCount(); ++i)
+            pending.push_back(next->ChildAt(i));
+    }
+    ASSERT_EQ(rows, static_cast<std::int64_t>(shown.size()) + 1) << when;
 
     TSizes largest{};
     auto take = [&](const TSizes& change) {

@@ -220,6 +220,17 @@ TEST_F(ComparisonFixture, AFolderMovedToTheTrashBecomesAGoneRow) {
     EXPECT_FALSE(std::filesystem::exists(Scratch / "d/grow"));
 }
 
+TEST_F(ComparisonFixture, ASelectedGoneRowStaysWhileItsFolderIsListedAgain) {
+    Main.CompareWithSavedRead(QString::fromStdString(Saved));
+    SelectRow("gone");
+    Scratch.WriteFile("d/file", std::string(1024, 'f'));
+    std::vector<std::string> names;
+    ASSERT_EQ(View.RelistDirectory(*View.Tree().TopNode(), Scratch / "d", names), 0);
+    EXPECT_EQ(View.SelectedRowNode()->Name(), "gone");
+    EXPECT_TRUE(View.SelectedRowNode()->Gone());
+    EXPECT_EQ(Rows().substr(0, Rows().find('\n')), "d: 1.0 Kb (+1.0 Kb)");
+}
+
 TEST_F(ComparisonFixture, ASavedReadOfAnotherFolderIsComparedOnlyWhenTheUserAgrees) {
     const std::string other = Scratch / "other.txt";
     {
