@@ -3,8 +3,10 @@
 // 0 and their totals, which build a sound tree that is written back in lines
 // that read back as the same directories. Taken in pieces, as a file is read,
 // the text gives the same directories or the same refusal. Read straight
-// into nodes, it gives a sound tree of a node per line.
+// into nodes, it gives a sound tree of a node per line, which compared with
+// the same lines shows no change.
 
+#include "app/ChangeLines.h"
 #include "app/ScanLines.h"
 #include "support/TreeShape.h"
 
@@ -92,5 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(BrokenInvariant(streamed).empty(), "the tree read straight into nodes is sound");
     Require(streamed.NodeCount() == static_cast<std::int32_t>(directories.size()),
             "every line a node");
+
+    // Compared with itself, nothing changed.
+    TChangeTree changes(streamed, static_cast<TSizeMode>(size % 2));
+    TScanLineReader again(changes);
+    again.Take(text);
+    again.Finish();
+    std::string changed;
+    changes.WriteLines("top", 0, [&](std::string_view piece) {
+        changed += piece;
+        return true;
+    });
+    Require(changed.empty(), "a saved read compared with itself shows no change");
     return 0;
 }
