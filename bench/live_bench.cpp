@@ -15,8 +15,8 @@
 // the churn runs in a tree of its own below the system's temporary folder.
 // Each is measured with inotify and, where the program may use it, fanotify.
 
-#include "app/LiveTotals.h"
 #include "tree/view/Rootline.h"
+#include "window/LiveTotals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

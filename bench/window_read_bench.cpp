@@ -19,13 +19,13 @@
 // progress line in one read. CancelLateInTheRead: how long the read takes to
 // end after a Cancel late in the read, against the 100 ms allowed.
 
-#include "app/MainWindow.h"
-#include "app/ProgramWindows.h"
 #include "dialogs/ReadingDialog.h"
 #include "platform/Drives.h"
 #include "platform/ui/Application.h"
 #include "tree/OutlineTree.h"
 #include "tree/read/DirectoryRead.h"
+#include "window/MainWindow.h"
+#include "window/ProgramWindows.h"
 
 #include <QAbstractEventDispatcher>
 #include <QLabel>

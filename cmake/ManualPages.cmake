@@ -1,6 +1,6 @@
 # The manual pages rootline(1) and rootline-scan(1), written from their
-# sources in app/ with the project's version and the day of the build, and
-# installed compressed as Debian wants them. The uncompressed pages stay in
+# sources beside the programs (window/, scan/) with the project's version
+# and the day of the build, and installed compressed as Debian wants them. The uncompressed pages stay in
 # ${ROOTLINE_MANUAL_DIR} for the tests.
 
 set(ROOTLINE_MANUAL_DIR ${PROJECT_BINARY_DIR}/man)
@@ -8,9 +8,10 @@ set(ROOTLINE_MANUAL_DIR ${PROJECT_BINARY_DIR}/man)
 string(TIMESTAMP ROOTLINE_MANUAL_DATE "%Y-%m-%d" UTC)
 
 set(manual_outputs)
-foreach(page rootline rootline-scan)
+foreach(source window/rootline scan/rootline-scan)
+    get_filename_component(page ${source} NAME)
     set(page_file ${ROOTLINE_MANUAL_DIR}/${page}.1)
-    configure_file(${PROJECT_SOURCE_DIR}/app/${page}.1.in ${page_file} @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/${source}.1.in ${page_file} @ONLY)
     add_custom_command(OUTPUT ${page_file}.gz
         COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${page_file} ${page_file}.gz
         DEPENDS ${page_file}

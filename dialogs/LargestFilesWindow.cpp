@@ -1,7 +1,7 @@
 #include "dialogs/LargestFilesWindow.h"
 
-#include "app/FolderError.h"
-#include "app/SizeText.h"
+#include "platform/FolderError.h"
+#include "tree/SizeText.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ReadProgressText.h"
+#include "dialogs/ReadProgressText.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ColorFile.h"
+#include "formats/ColorFile.h"
 
 #include <QDialog>
 #include <array>

@@ -1,7 +1,7 @@
 // Any bytes as the colour file. Loading either sets all four colours or
 // raises EInOutError; the colours it set are then saved and load back the same.
 
-#include "app/ColorFile.h"
+#include "formats/ColorFile.h"
 #include "platform/EInOutError.h"
 
 #include <cstdint>

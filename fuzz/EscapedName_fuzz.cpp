@@ -3,7 +3,7 @@
 // Any bytes as escaped text: unescaping either refuses them or gives a name
 // that escapes back to the very same text when it was written canonically.
 
-#include "app/EscapedName.h"
+#include "formats/EscapedName.h"
 
 #include <cstdint>
 #include <cstdio>

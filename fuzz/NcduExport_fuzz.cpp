@@ -2,7 +2,7 @@
 // the text has, or it gives folders in a sound pre-order whose totals hold
 // their subfolders', which build a sound tree.
 
-#include "app/NcduExport.h"
+#include "formats/NcduExport.h"
 #include "support/TreeShape.h"
 #include "tree/SizeMode.h"
 

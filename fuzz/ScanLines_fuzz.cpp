@@ -6,8 +6,8 @@
 // into nodes, it gives a sound tree of a node per line, which compared with
 // the same lines shows no change.
 
-#include "app/ChangeLines.h"
-#include "app/ScanLines.h"
+#include "formats/ChangeLines.h"
+#include "formats/ScanLines.h"
 #include "support/TreeShape.h"
 
 #include <algorithm>

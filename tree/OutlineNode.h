@@ -134,7 +134,7 @@ public:
     bool Unreadable = false;
 
     // A folder that is only in the saved read the tree is compared with
-    // (app/Comparison.h): a row without sizes, never saved or acted on.
+    // (window/Comparison.h): a row without sizes, never saved or acted on.
     bool Gone() const { return gone_; }
     void SetGone(bool gone) { gone_ = gone; }
 

@@ -1,10 +1,10 @@
 // Run by placement_test.sh on an X server with a window manager: each dialog's
 // frame, as the X server tells it, on its first showing and on a second one.
 
-#include "app/ColorFile.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/ReadingDialog.h"
 #include "dialogs/SetColorsDialog.h"
+#include "formats/ColorFile.h"
 #include "support/ViewDouble.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "app/ColorFile.h"
 #include "controls/ColorPalette.h"
 #include "dialogs/SetColorsDialog.h"
+#include "formats/ColorFile.h"
 #include "platform/ui/Application.h"
 #include "support/FileBytes.h"
 #include "support/ScratchDirectory.h"

@@ -1,5 +1,3 @@
-#include "app/MainWindow.h"
-#include "app/ProgramWindows.h"
 #include "controls/ColorPalette.h"
 #include "controls/DriveButton.h"
 #include "dialogs/AboutBox.h"
@@ -10,6 +8,8 @@
 #include "support/ScopedDriveTable.h"
 #include "tests/tree/RootlineFixtures.h"
 #include "tests/tree/RootlineWindow.h"
+#include "window/MainWindow.h"
+#include "window/ProgramWindows.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // to the deepest node and back, and read another folder. Under
 // LeakSanitizer (`make check`) a node or picture lost on the way fails.
 
-#include "app/EscapedName.h"
+#include "formats/EscapedName.h"
 #include "support/ScratchDirectory.h"
 #include "support/TreeShape.h"
 #include "tests/tree/RootlineWindow.h"

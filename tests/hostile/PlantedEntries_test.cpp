@@ -3,7 +3,7 @@
 // names, before or while the program writes, are never written through, and
 // a FIFO at the colour file's name does not stop the program.
 
-#include "app/ColorFile.h"
+#include "formats/ColorFile.h"
 #include "platform/EInOutError.h"
 #include "support/FileBytes.h"
 #include "support/ScopedDriveTable.h"

@@ -13,7 +13,8 @@ prefix="$work/prefix"
 # A checkout made with umask 002 has group-writable files; the installed ones
 # must not follow them. Git keeps no such bit, so giving it and taking it
 # back afterwards leaves the checkout as it was.
-find "$ROOTLINE_SOURCE_DIR/resources" "$ROOTLINE_SOURCE_DIR/cmake" "$ROOTLINE_SOURCE_DIR/app" \
+find "$ROOTLINE_SOURCE_DIR/resources" "$ROOTLINE_SOURCE_DIR/cmake" \
+    "$ROOTLINE_SOURCE_DIR/window" "$ROOTLINE_SOURCE_DIR/scan" \
     -type f ! -perm -g+w >"$work/made-writable"
 trap 'xargs -r -d "\n" chmod g-w <"$work/made-writable"; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 xargs -r -d '\n' chmod g+w <"$work/made-writable"

@@ -39,7 +39,7 @@ unshare -m --propagation private bash -euo pipefail -c '
             exit 1
         fi
     done
-    for program in test_platform test_tree_read test_app; do
+    for program in test_platform test_tree_read test_formats test_window; do
         output="$("$binaries/$program" --gtest_filter="*Mounts*" 2>&1)" || { echo "$output"; exit 1; }
         echo "$output"
         # A filter that matched nothing, or a test that skipped, proves nothing.

@@ -9,7 +9,7 @@ if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
     exit 77
 fi
 
-programs=(test_platform test_tree_read test_app test_dialogs)
+programs=(test_platform test_tree_read test_formats test_window test_dialogs)
 home="$(mktemp -d)"
 # Copies of the programs in a folder anyone may enter, as the build tree may
 # lie in a home folder that only its owner can enter. They need nothing else

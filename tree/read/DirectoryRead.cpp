@@ -1,10 +1,10 @@
 #include "tree/read/DirectoryRead.h"
 
-#include "app/SizeText.h"
 #include "platform/ChangeTime.h"
 #include "platform/EInOutError.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/Paths.h"
+#include "tree/SizeText.h"
 #include "tree/read/ClusterSize.h"
 #include "tree/read/DirectoryWalk.h"
 #include "tree/read/ParallelWalk.h"

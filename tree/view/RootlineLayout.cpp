@@ -1,6 +1,6 @@
 #include "tree/view/RootlineLayout.h"
 
-#include "app/SizeText.h"
+#include "tree/SizeText.h"
 
 #include <cmath>
 #include <limits>

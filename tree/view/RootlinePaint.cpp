@@ -1,6 +1,6 @@
 // Row painting: the bar, the two-coloured texts, the glyph, the tree lines
 // and the focus rectangle of one row.
-#include "app/SizeText.h"
+#include "tree/SizeText.h"
 #include "tree/view/Rootline.h"
 #include "tree/view/RootlineLayout.h"
 #include "tree/view/RowChange.h"

@@ -1,6 +1,6 @@
 #include "tree/view/RowChange.h"
 
-#include "app/SizeText.h"
+#include "tree/SizeText.h"
 #include "tree/view/RootlineLayout.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-// What a row shows of a comparison with a saved read (app/Comparison.h finds
+// What a row shows of a comparison with a saved read (window/Comparison.h finds
 // it; the view only shows it): the change as a mark after the row's texts and
 // as a thin bar along the bottom of the row's bar.
 
