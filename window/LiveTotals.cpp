@@ -5,6 +5,7 @@
 #include "platform/ChangeTime.h"
 #include "tree/OutlineTree.h"
 #include "tree/view/Rootline.h"
+#include "window/RowToolTip.h"
 
 #include <algorithm>
 #include <array>
@@ -29,20 +30,6 @@ std::string Below(const std::string& path, std::string_view name) {
     }
     child += name;
     return child;
-}
-
-std::size_t FoldersBelow(const TOutlineNode& top) {
-    std::size_t folders = 0;
-    std::vector<const TOutlineNode*> pending{&top};
-    while (!pending.empty()) {
-        const TOutlineNode* node = pending.back();
-        pending.pop_back();
-        ++folders;
-        for (std::int32_t i = 0; i < node->ChildCount(); ++i) {
-            pending.push_back(node->ChildAt(i));
-        }
-    }
-    return folders;
 }
 
 } // namespace
@@ -75,7 +62,7 @@ void TLiveTotals::Start(std::size_t budget, TFolderWatch::TKind kind) {
                        kind == TFolderWatch::TKind::Any ? TFolderWatch::TKind::Inotify : kind);
     const TOutlineNode* read = view_.Tree().ReadNode();
     if (kind == TFolderWatch::TKind::Any && budget == 0 && read &&
-        (!watch_ || FoldersBelow(*read) > watch_->Capacity())) {
+        (!watch_ || static_cast<std::size_t>(CountBelow(*read).Folders) + 1 > watch_->Capacity())) {
         std::string why;
         if (std::unique_ptr<TFolderWatch> whole =
                 OpenWatch(heard, why, TFolderWatch::TKind::Fanotify)) {

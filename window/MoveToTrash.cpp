@@ -17,16 +17,7 @@ namespace {
 
 // The node and the folders below it that could not be read.
 std::int64_t UnreadableIn(const TOutlineNode& node) {
-    std::int64_t count = 0;
-    std::vector<const TOutlineNode*> pending{&node};
-    while (!pending.empty()) {
-        const TOutlineNode* next = pending.back();
-        pending.pop_back();
-        count += next->Unreadable ? 1 : 0;
-        for (std::int32_t i = 0; i < next->ChildCount(); ++i)
-            pending.push_back(next->ChildAt(i));
-    }
-    return count;
+    return (node.Unreadable ? 1 : 0) + CountBelow(node).Unreadable;
 }
 
 std::string TrashQuestion(const std::string& path, std::int64_t bytes, std::int64_t unreadable) {

@@ -29,13 +29,14 @@ std::string Percent(std::int64_t part, std::int64_t whole) {
     return text;
 }
 
-struct TBelow {
-    std::int64_t Files = 0;
-    std::int64_t Folders = 0;
-    std::int64_t Unreadable = 0;
-};
+std::string SizeLine(const char* what, std::int64_t bytes) {
+    return std::string(what) + ": " + OutlineSizeText(bytes) + " (" +
+           Plural(bytes, "byte", "bytes") + ")";
+}
 
-// Counts the node's subtree without recursion: trees can be deep.
+} // namespace
+
+// Without recursion: trees can be deep.
 TBelow CountBelow(const TOutlineNode& node) {
     TBelow below;
     below.Files = node.FileCount;
@@ -55,13 +56,6 @@ TBelow CountBelow(const TOutlineNode& node) {
     }
     return below;
 }
-
-std::string SizeLine(const char* what, std::int64_t bytes) {
-    return std::string(what) + ": " + OutlineSizeText(bytes) + " (" +
-           Plural(bytes, "byte", "bytes") + ")";
-}
-
-} // namespace
 
 std::string GroupedDigits(std::int64_t value) {
     const std::string digits = std::to_string(value);
