@@ -5,6 +5,7 @@
 #include "dialogs/ReadingDialog.h"
 #include "formats/NcduExport.h"
 #include "formats/NcduMerge.h"
+#include "formats/ScanLines.h"
 #include "platform/EInOutError.h"
 #include "platform/InputFile.h"
 #include "platform/ui/Application.h"
@@ -20,11 +21,6 @@ namespace {
 
 std::string FileNameText(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
-}
-
-std::string TopRowName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
 }
 
 TInputFile OpenExportFile(const QString& fileName) {
@@ -122,7 +118,7 @@ void TDiskspanMain::OpenNcduExports(const QStringList& fileNames) {
     Shown = {TShownRead::SavedFile, {}, whole.TopPath, shownNames};
     try {
         TOutlineTree& tree = Rootline1->Tree();
-        Rootline1->DirectoryRead().ShowTree(TopRowName(whole.TopPath), [&](TOutlineNode& top) {
+        Rootline1->DirectoryRead().ShowTree(SavedTopRowName(whole.TopPath), [&](TOutlineNode& top) {
             AddExportFolders(tree, top, whole, [&tree](TOutlineNode& node) {
                 tree.NoteUnreadable({&node, {}, EIO});
             });
