@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <utility>
 
 class QFrame;
 class QLabel;
@@ -45,4 +46,25 @@ private:
     QLabel* Label2;
     QPushButton* CancelBtn;
     TProgressPace AnnouncePace;
+};
+
+// Gives the dialog's Cancel to another read while it lives (the dialog may
+// be null), and back when it ends.
+class TCancelTaken {
+public:
+    TCancelTaken(TBuildingDlg* dialog, std::function<void()> cancel)
+        : dialog_(dialog), cancel_(std::move(cancel)) {
+        if (dialog_ != nullptr)
+            std::swap(dialog_->OnCancel, cancel_);
+    }
+    ~TCancelTaken() {
+        if (dialog_ != nullptr)
+            std::swap(dialog_->OnCancel, cancel_);
+    }
+    TCancelTaken(const TCancelTaken&) = delete;
+    TCancelTaken& operator=(const TCancelTaken&) = delete;
+
+private:
+    TBuildingDlg* dialog_;
+    std::function<void()> cancel_;
 };

@@ -30,16 +30,7 @@ void TDiskspanMain::LargestFiles1Click() {
     TLargestFilesRead read(Rootline1);
     read.SetReadThreads(Rootline1->DirectoryRead().ReadThreads());
     // The reading dialog's Cancel, and a close of the window, stop this read.
-    struct TOwnCancel {
-        TBuildingDlg* Dialog;
-        std::function<void()> Before;
-        ~TOwnCancel() {
-            if (Dialog != nullptr)
-                Dialog->OnCancel = std::move(Before);
-        }
-    } ownCancel{BuildingDlg, BuildingDlg != nullptr ? std::exchange(BuildingDlg->OnCancel,
-                                                                    [&read] { read.CancelRead(); })
-                                                    : std::function<void()>()};
+    const TCancelTaken ownCancel(BuildingDlg, [&read] { read.CancelRead(); });
     const std::int64_t clusterSize = Rootline1->DirectoryRead().ClusterSize();
     const std::int16_t result = ReadBehindDialog(
         [&] { return read.Read(path, largest, [clusterSize] { return clusterSize; }); });

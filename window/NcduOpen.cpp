@@ -32,27 +32,6 @@ TInputFile OpenExportFile(const QString& fileName) {
     }
 }
 
-// The reading dialog's Cancel stops the export's reading while it runs,
-// not the tree's read.
-class TCancelTaken {
-public:
-    TCancelTaken(TBuildingDlg* dialog, std::function<void()> cancel)
-        : dialog_(dialog), cancel_(std::move(cancel)) {
-        if (dialog_ != nullptr)
-            std::swap(dialog_->OnCancel, cancel_);
-    }
-    ~TCancelTaken() {
-        if (dialog_ != nullptr)
-            std::swap(dialog_->OnCancel, cancel_);
-    }
-    TCancelTaken(const TCancelTaken&) = delete;
-    TCancelTaken& operator=(const TCancelTaken&) = delete;
-
-private:
-    TBuildingDlg* dialog_;
-    std::function<void()> cancel_;
-};
-
 } // namespace
 
 bool TDiskspanMain::IsNcduExport(const QString& fileName) {
@@ -76,6 +55,7 @@ void TDiskspanMain::OpenNcduExports(const QStringList& fileNames) {
     TExportLinks links;
     bool cancelled = false;
     {
+        // The dialog's Cancel stops the export's reading, not the tree's read.
         const TCancelTaken cancelTaken(BuildingDlg, [&cancelled] { cancelled = true; });
         ReadBehindDialog([&] {
             for (const QString& fileName : fileNames) {
