@@ -181,20 +181,18 @@ void TComparison::RemoveGoneRows(TOutlineNode& node) {
     }
 }
 
-namespace {
-
-// Takes a folder's change into the largest of each size mode.
-void TakeChange(std::array<std::int64_t, 2> change, std::array<std::int64_t, 2>& largest,
-                std::array<std::vector<std::string>, 2>& names,
-                const std::function<std::vector<std::string>()>& namesOf) {
+void TComparison::TakeChange(std::array<std::int64_t, 2> change, TLargestChanges& largest,
+                             const std::function<std::vector<std::string>()>& namesOf) {
     for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
         const std::int64_t magnitude = change[mode] < 0 ? -change[mode] : change[mode];
-        if (magnitude > largest[mode] || (magnitude == largest[mode] && names[mode].empty())) {
-            largest[mode] = magnitude;
-            names[mode] = namesOf();
+        if (magnitude > largest[mode].Change ||
+            (magnitude == largest[mode].Change && largest[mode].Names.empty())) {
+            largest[mode] = {magnitude, namesOf()};
         }
     }
 }
+
+namespace {
 
 std::array<std::int64_t, 2> ChangeOf(const TFolderPair& pair) {
     return {FolderChange(pair, smAllocatedSize).Change, FolderChange(pair, smFileSize).Change};
@@ -203,15 +201,14 @@ std::array<std::int64_t, 2> ChangeOf(const TFolderPair& pair) {
 } // namespace
 
 void TComparison::FindLargestChange() {
-    std::array<std::int64_t, 2> largest{};
-    std::array<std::vector<std::string>, 2> names;
+    TLargestChanges largest;
     const TOutlineNode* read = view_.Tree().ReadNode();
     const TOutlineNode* top = saved_->TopNode();
     if (read && top) {
         // A gone row matches its saved folder with no size now: the change it shows.
         WalkBothTrees(*top, *read, [&](const TFolderPair& pair) {
             if (pair.Depth > 0) {
-                TakeChange(ChangeOf(pair), largest, names, [&] {
+                TakeChange(ChangeOf(pair), largest, [&] {
                     return std::vector<std::string>(pair.NamesBelowTop->begin(),
                                                     pair.NamesBelowTop->end());
                 });
@@ -219,29 +216,26 @@ void TComparison::FindLargestChange() {
             return true;
         });
     }
-    for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
-        largest_[mode] = {largest[mode], std::move(names[mode])};
-    }
+    largest_ = std::move(largest);
 }
 
 // What a change at a node can have changed: the node and the folders above
 // it, and the folders below it (`below`) or its children.
 TComparison::TLargestChanges TComparison::LargestChangeAround(TOutlineNode& node,
                                                               bool below) const {
-    std::array<std::int64_t, 2> largest{};
-    std::array<std::vector<std::string>, 2> names;
+    TLargestChanges largest;
     const TOutlineTree& tree = view_.Tree();
     const std::vector<std::string> nodeNames = tree.NamesBelowRead(node);
     std::vector<std::string> up = nodeNames;
     for (const TOutlineNode* n = &node; n && !up.empty(); n = tree.RealParent(n), up.pop_back()) {
         const TOutlineNode* then = SavedNodeOf(*n);
         const TFolderPair pair{then, n, 0, nullptr};
-        TakeChange(ChangeOf(pair), largest, names, [&] { return up; });
+        TakeChange(ChangeOf(pair), largest, [&] { return up; });
     }
     if (const TOutlineNode* then = SavedNodeOf(node)) {
         WalkBothTrees(*then, node, [&](const TFolderPair& pair) {
             if (pair.Depth > 0) {
-                TakeChange(ChangeOf(pair), largest, names, [&] {
+                TakeChange(ChangeOf(pair), largest, [&] {
                     std::vector<std::string> below = nodeNames;
                     below.insert(below.end(), pair.NamesBelowTop->begin(),
                                  pair.NamesBelowTop->end());
@@ -260,18 +254,13 @@ TComparison::TLargestChanges TComparison::LargestChangeAround(TOutlineNode& node
             auto [next, path] = std::move(pending.back());
             pending.pop_back();
             path.emplace_back(next->Name());
-            TakeChange({next->TotalSize[0], next->TotalSize[1]}, largest, names,
-                       [&] { return path; });
+            TakeChange({next->TotalSize[0], next->TotalSize[1]}, largest, [&] { return path; });
             for (std::int32_t i = 0; below && i < next->ChildCount(); ++i) {
                 pending.push_back({next->ChildAt(i), path});
             }
         }
     }
-    TLargestChanges around;
-    for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
-        around[mode] = {largest[mode], std::move(names[mode])};
-    }
-    return around;
+    return largest;
 }
 
 void TComparison::ChangesFound() {

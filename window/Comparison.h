@@ -79,6 +79,9 @@ private:
     // Over the whole read, and over the folders that a change at `node` touched.
     void FindLargestChange();
     TLargestChanges LargestChangeAround(TOutlineNode& node, bool below) const;
+    // Takes a folder's change into the largest of each size mode.
+    static void TakeChange(std::array<std::int64_t, 2> change, TLargestChanges& largest,
+                           const std::function<std::vector<std::string>()>& namesOf);
     void ChangesFound();
 
     TRootline& view_;
