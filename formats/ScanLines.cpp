@@ -206,9 +206,9 @@ void TScanLineReader::TakeLine(std::string_view line) {
     CloseTo(depth);
     if (!open_.empty()) {
         TOpenDirectory& parent = open_.back();
-        const std::string parentLine = std::to_string(parent.Line);
         if (!parent.Names.insert(directory.Name).second) {
-            throw ESavedReadError(number, "a second folder of this name below line " + parentLine);
+            throw ESavedReadError(number, "a second folder of this name below line " +
+                                              std::to_string(parent.Line));
         }
         for (const TSizeMode mode : {smAllocatedSize, smFileSize}) {
             parent.Own[mode] -= directory.Total[mode];
@@ -219,9 +219,10 @@ void TScanLineReader::TakeLine(std::string_view line) {
                 parent.Own[mode] = 0;
             }
             if (parent.Own[mode] < 0) {
-                throw ESavedReadError(
-                    number, "the folders below line " + parentLine + " hold more than its " +
-                                (mode == smFileSize ? "file size" : "allocated size"));
+                throw ESavedReadError(number,
+                                      "the folders below line " + std::to_string(parent.Line) +
+                                          " hold more than its " +
+                                          (mode == smFileSize ? "file size" : "allocated size"));
             }
         }
     }
