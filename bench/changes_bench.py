@@ -17,12 +17,11 @@ the comparison's memory is meant to stay within 2.
 import argparse
 import os
 import random
-import statistics
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scan_bench import run  # noqa: E402
+from scan_bench import compare, run  # noqa: E402
 
 
 def shape(folders, rng):
@@ -134,23 +133,7 @@ def main():
         "--changes OLD NEW": lambda: run([args.scan, "--changes", args.old, args.new], report),
         peer: lambda: run([args.scan, "--bytes", args.old], report),
     }
-    for measure in tools.values():
-        measure()  # warm-up: the files are in the page cache afterwards
-    times = {name: [] for name in tools}
-    memory = {name: 0.0 for name in tools}
-    for _ in range(args.runs):
-        for name, measure in tools.items():
-            wall, peak = measure()
-            times[name].append(wall)
-            memory[name] = max(memory[name], peak)
-
-    base_time = statistics.median(times[peer])
-    print(f"{'rootline-scan':<26}{'median wall':>13}{'peak memory':>15}{'wall / open':>13}"
-          f"{'memory / open':>15}")
-    for name in tools:
-        median = statistics.median(times[name])
-        print(f"{name:<26}{median:>11.2f} s{memory[name]:>11.1f} MiB{median / base_time:>13.2f}"
-              f"{memory[name] / memory[peer]:>15.2f}")
+    compare(tools, peer, args.runs, "rootline-scan", "open")
 
 
 if __name__ == "__main__":

@@ -17,12 +17,11 @@ import os
 import random
 import shutil
 import subprocess
-import statistics
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scan_bench import run  # noqa: E402
+from scan_bench import compare, run  # noqa: E402
 
 
 def generate(path, megabytes, seed):
@@ -130,23 +129,7 @@ def main():
         "rootline-scan --bytes": lambda: run([args.scan, "--bytes", args.export], report),
         peer: lambda: ncdu_import(os.path.abspath(args.export)),
     }
-    for measure in tools.values():
-        measure()  # warm-up: the export is in the page cache afterwards
-    times = {name: [] for name in tools}
-    memory = {name: 0.0 for name in tools}
-    for _ in range(args.runs):
-        for name, measure in tools.items():
-            wall, peak = measure()
-            times[name].append(wall)
-            memory[name] = max(memory[name], peak)
-
-    base_time = statistics.median(times[peer])
-    print(f"{'tool':<26}{'median wall':>13}{'peak memory':>15}{'wall / ncdu':>13}"
-          f"{'memory / ncdu':>15}")
-    for name in tools:
-        median = statistics.median(times[name])
-        print(f"{name:<26}{median:>11.2f} s{memory[name]:>11.1f} MiB{median / base_time:>13.2f}"
-              f"{memory[name] / memory[peer]:>15.2f}")
+    compare(tools, peer, args.runs, "tool", "ncdu")
 
 
 if __name__ == "__main__":

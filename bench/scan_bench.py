@@ -83,6 +83,30 @@ def run(command, report):
         return wall, int(f.read().split()[-1]) / 1024.0
 
 
+def compare(tools, peer, runs, heading, against):
+    """Runs each tool (name: a call giving wall time and peak memory) once to
+    warm up, then `runs` times in turn, and prints each one's median wall
+    time and peak memory, and both as ratios of `peer`'s; `heading` heads the
+    names' column and the ratios are headed "/ `against`"."""
+    for measure in tools.values():
+        measure()  # warm-up: what the tools read is in the page cache afterwards
+    times = {name: [] for name in tools}
+    memory = {name: 0.0 for name in tools}
+    for _ in range(runs):
+        for name, measure in tools.items():
+            wall, peak = measure()
+            times[name].append(wall)
+            memory[name] = max(memory[name], peak)
+
+    base_time = statistics.median(times[peer])
+    print(f"{heading:<26}{'median wall':>13}{'peak memory':>15}{'wall / ' + against:>13}"
+          f"{'memory / ' + against:>15}")
+    for name in tools:
+        median = statistics.median(times[name])
+        print(f"{name:<26}{median:>11.2f} s{memory[name]:>11.1f} MiB{median / base_time:>13.2f}"
+              f"{memory[name] / memory[peer]:>15.2f}")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
