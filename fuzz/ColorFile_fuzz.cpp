@@ -2,23 +2,15 @@
 // raises EInOutError; the colours it set are then saved and load back the same.
 
 #include "formats/ColorFile.h"
+#include "fuzz/Require.h"
 #include "platform/EInOutError.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
-
-void Require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 class TRecordedColors final : public TViewColors {
 public:

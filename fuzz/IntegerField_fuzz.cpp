@@ -4,13 +4,12 @@
 // optional sign); a field that is no such number fails with "Invalid numeric
 // input" and nothing else.
 
+#include "fuzz/Require.h"
 #include "platform/NumericInput.h"
 #include "platform/TextFile.h"
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,13 +18,6 @@
 #include <vector>
 
 namespace {
-
-void Require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 std::optional<std::int32_t> ExpectedValue(std::string_view field) {
     bool negative = false;

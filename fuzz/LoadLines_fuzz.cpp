@@ -2,23 +2,15 @@
 // errors, and in both cases leaves a sound tree, which SaveLines writes so
 // that it loads back as the same tree.
 
+#include "fuzz/Require.h"
 #include "platform/Stream.h"
 #include "support/TreeShape.h"
 #include "tree/view/Lines.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-void Require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 void Load(TOutlineTree& tree, const std::string& bytes) {
     TMemoryStream stream(bytes);

@@ -3,24 +3,17 @@
 // backslash) and parses back to the same entry; the drive table built from the
 // text gives c to "/" and distinct letters from c to z in mount point order.
 
+#include "fuzz/Require.h"
 #include "platform/Drives.h"
 #include "platform/MountInfo.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
-
-void Require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 std::string KernelEscaped(const std::string& field) {
     std::string out;

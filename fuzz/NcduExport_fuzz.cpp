@@ -3,25 +3,13 @@
 // their subfolders', which build a sound tree.
 
 #include "formats/NcduExport.h"
+#include "fuzz/Require.h"
 #include "support/TreeShape.h"
 #include "tree/SizeMode.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-
-namespace {
-
-void Require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

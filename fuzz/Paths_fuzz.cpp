@@ -4,25 +4,17 @@
 // the same file; a program path on a known drive turns into a path below that
 // drive's mount point. Neither ever cuts a name.
 
+#include "fuzz/Require.h"
 #include "platform/Drives.h"
 #include "platform/Paths.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-void Require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // Empty components and a trailing slash name the same file.
 std::string Plain(const std::string& path) {

@@ -3,23 +3,15 @@
 // crashes or asks for memory the data cannot back, and leaves every
 // component out of its loading state with a sound tree.
 
+#include "fuzz/Require.h"
 #include "platform/Filer.h"
 #include "support/TreeShape.h"
 #include "tree/view/OutlineStrings.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-void Require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // A component with a property of every kind.
 struct TSample : TStoredComponent {

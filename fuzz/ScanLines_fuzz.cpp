@@ -8,23 +8,15 @@
 
 #include "formats/ChangeLines.h"
 #include "formats/ScanLines.h"
+#include "fuzz/Require.h"
 #include "support/TreeShape.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-
-void Require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 bool Same(const std::vector<TSavedDirectory>& a, const std::vector<TSavedDirectory>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
