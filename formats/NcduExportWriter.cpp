@@ -28,12 +28,16 @@ std::string NcduQuoted(std::string_view name) {
     return text;
 }
 
+std::string NcduExportHead(const std::string& programVersion, std::int64_t timestamp) {
+    return "[1,2,{\"progname\":\"rootline-scan\",\"progver\":" + NcduQuoted(programVersion) +
+           ",\"timestamp\":" + std::to_string(timestamp) + "}";
+}
+
 TNcduExportWriter::TNcduExportWriter(std::function<bool(std::string_view text)> write)
     : write_(std::move(write)) {}
 
 void TNcduExportWriter::Begin(const std::string& programVersion, std::int64_t timestamp) {
-    buffer_ += "[1,2,{\"progname\":\"rootline-scan\",\"progver\":" + NcduQuoted(programVersion) +
-               ",\"timestamp\":" + std::to_string(timestamp) + "}";
+    buffer_ += NcduExportHead(programVersion, timestamp);
 }
 
 void TNcduExportWriter::Enter(const std::string& name, const TDirectoryListing& listing,

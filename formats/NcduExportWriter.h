@@ -42,3 +42,7 @@ private:
 // A name as the format writes it: the bytes as they are, control
 // characters, '"' and '\' escaped.
 std::string NcduQuoted(std::string_view name);
+
+// The export's start up to its top directory: the version, and the
+// metadata naming rootline-scan at `programVersion` and `timestamp`.
+std::string NcduExportHead(const std::string& programVersion, std::int64_t timestamp);

@@ -284,8 +284,7 @@ bool WriteMergedExport(const std::vector<TMergePart>& parts,
                        const std::function<bool(std::string_view text)>& write,
                        const std::string& programVersion, std::int64_t timestamp) {
     const std::string common = CommonFolder(parts);
-    if (!write("[1,2,{\"progname\":\"rootline-scan\",\"progver\":" + NcduQuoted(programVersion) +
-               ",\"timestamp\":" + std::to_string(timestamp) + "},\n"))
+    if (!write(NcduExportHead(programVersion, timestamp) + ",\n"))
         return false;
     TMergeWriter writer{parts, open, write};
     bool written = false;
