@@ -7,10 +7,9 @@ namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 16;
 
-} // namespace
-
-std::string NcduQuoted(std::string_view name) {
-    std::string text = "\"";
+// NcduQuoted, added to `text` in place: a walk quotes every file's name.
+void AppendQuoted(std::string& text, std::string_view name) {
+    text += '"';
     for (const char c : name) {
         const unsigned char byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
@@ -25,6 +24,13 @@ std::string NcduQuoted(std::string_view name) {
         }
     }
     text += '"';
+}
+
+} // namespace
+
+std::string NcduQuoted(std::string_view name) {
+    std::string text;
+    AppendQuoted(text, name);
     return text;
 }
 
@@ -94,7 +100,7 @@ bool TNcduExportWriter::Finish() {
 }
 
 void TNcduExportWriter::Name(std::string_view name) {
-    buffer_ += NcduQuoted(name);
+    AppendQuoted(buffer_, name);
 }
 
 void TNcduExportWriter::Field(const char* key, std::uint64_t value) {
