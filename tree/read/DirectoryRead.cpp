@@ -357,22 +357,23 @@ std::int16_t TDirectoryRead::ReadSubtreeListings(TOutlineNode& node, TListingSou
     return ReplaceFrom(source, node);
 }
 
+TDirectoryRead::TSubtreeRead::TSubtreeRead(const TDirectoryRead& read, const TOutlineNode& node)
+    : Top(Fresh.NodeAt(Fresh.AddChildAt(0, std::string(node.Name())))),
+      Builder(Fresh, read.clusterSize_), Folder(read.FolderPath(node)) {
+    Builder.PlaceTopAtLevel(node.Level());
+    if (read.keepLinked_) {
+        ReportLinks(Builder, *Top, Folder, Met);
+    }
+}
+
 std::int16_t TDirectoryRead::ReplaceFrom(TListingSource& source, TOutlineNode& node) {
     lastReadStart_ = FileClockNow();
-    TOutlineTree fresh;
-    TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, std::string(node.Name())));
-    TTreeBuilder builder(fresh, clusterSize_);
-    builder.PlaceTopAtLevel(node.Level());
-    const std::string folder = FolderPath(node);
-    std::vector<TMetLink> met;
-    if (keepLinked_) {
-        ReportLinks(builder, *top, folder, met);
-    }
-    if (!BuildBeside(fresh, builder, *top, source)) {
+    TSubtreeRead read(*this, node);
+    if (!BuildBeside(read.Fresh, read.Builder, *read.Top, source)) {
         return -1;
     }
-    tree_.ReplaceSubtree(&node, top);
-    TakeLinks(folder, true, met);
+    tree_.ReplaceSubtree(&node, read.Top);
+    TakeLinks(read.Folder, true, read.Met);
     return 0;
 }
 

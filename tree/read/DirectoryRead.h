@@ -180,6 +180,19 @@ private:
                             const std::string& topPath, TLinkedFiles& linked);
     static void ReportLinks(TTreeBuilder& builder, const TOutlineNode& top,
                             const std::string& topPath, std::vector<TMetLink>& met);
+    // A directory of the tree read again into a tree of its own, as
+    // ReadSubtree and RelistDirectory read it: the fresh tree's top is named
+    // as the node and built at its level, and the files of several links the
+    // build meets go to `Met` (when they are kept), named from the node's
+    // folder.
+    struct TSubtreeRead {
+        TSubtreeRead(const TDirectoryRead& read, const TOutlineNode& node);
+        TOutlineTree Fresh;
+        TOutlineNode* Top;
+        TTreeBuilder Builder;
+        std::string Folder;
+        std::vector<TMetLink> Met;
+    };
     // The read of `folder` (with `subtree`, and below) is in the tree.
     void TakeLinks(const std::string& folder, bool subtree, const std::vector<TMetLink>& met);
     std::string FolderPath(const TOutlineNode& node) const;

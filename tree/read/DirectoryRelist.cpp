@@ -61,18 +61,10 @@ std::int16_t TDirectoryRead::RelistDirectory(TOutlineNode& node, const std::stri
     listing.Subdirectories.clear();
     listing.LargeSubdirectories.clear();
 
-    TOutlineTree fresh;
-    TOutlineNode* top = fresh.NodeAt(fresh.AddChildAt(0, std::string(node.Name())));
-    TTreeBuilder builder(fresh, clusterSize_);
-    builder.PlaceTopAtLevel(node.Level());
-    const std::string folder = FolderPath(node);
-    std::vector<TMetLink> met;
-    if (keepLinked_) {
-        ReportLinks(builder, *top, folder, met);
-    }
+    TSubtreeRead read(*this, node);
     TOneListing source(std::string(node.Name()), std::move(listing));
-    builder.Build(top, source, [](const TReadProgress&) { return true; });
-    tree_.ReplaceOwnFiles(&node, *top);
-    TakeLinks(folder, false, met);
+    read.Builder.Build(read.Top, source, [](const TReadProgress&) { return true; });
+    tree_.ReplaceOwnFiles(&node, *read.Top);
+    TakeLinks(read.Folder, false, read.Met);
     return 0;
 }
