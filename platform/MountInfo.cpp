@@ -98,3 +98,16 @@ std::optional<MountEntry> ParseMountInfoLine(std::string_view line) {
     }
     return entry;
 }
+
+std::vector<MountEntry> ParseMountInfo(std::string_view text) {
+    std::vector<MountEntry> entries;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string_view::npos ? text.size() : end;
+        if (std::optional<MountEntry> entry = ParseMountInfoLine(text.substr(start, end - start))) {
+            entries.push_back(std::move(*entry));
+        }
+        start = end + 1;
+    }
+    return entries;
+}

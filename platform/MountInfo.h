@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One line of /proc/self/mountinfo:
 //   36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue
@@ -20,6 +21,10 @@ struct MountEntry {
 
 // nullopt for a line that is not a mount table line.
 std::optional<MountEntry> ParseMountInfoLine(std::string_view line);
+
+// The entries of the whole text of /proc/self/mountinfo, in its order; lines
+// that are not mount table lines are skipped.
+std::vector<MountEntry> ParseMountInfo(std::string_view text);
 
 // "\040" -> " ", "\011" -> tab, "\134" -> "\"; anything else is kept as it stands.
 std::string UnescapeMountField(std::string_view field);

@@ -116,17 +116,10 @@ TReached Reach(const std::string& topPath, const std::vector<std::string>& names
 // A file system mounted anywhere below the folder would go to the trash with
 // it, and emptying the trash would delete its files.
 void RefuseMountsBelow(const std::string& kernelPath, const std::string& shownPath) {
-    const std::string table = MountTable();
     const std::string below = kernelPath == "/" ? kernelPath : kernelPath + "/";
-    for (std::size_t start = 0; start < table.size();) {
-        std::size_t end = table.find('\n', start);
-        end = end == std::string::npos ? table.size() : end;
-        const std::optional<MountEntry> entry =
-            ParseMountInfoLine(std::string_view(table).substr(start, end - start));
-        start = end + 1;
-        if (entry && entry->mountPoint.size() > below.size() &&
-            entry->mountPoint.starts_with(below)) {
-            throw ETrashError(Joined(shownPath, entry->mountPoint.substr(below.size())) +
+    for (const MountEntry& entry : ParseMountInfo(MountTable())) {
+        if (entry.mountPoint.size() > below.size() && entry.mountPoint.starts_with(below)) {
+            throw ETrashError(Joined(shownPath, entry.mountPoint.substr(below.size())) +
                               " is a mount point; unmount it first");
         }
     }

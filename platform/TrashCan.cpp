@@ -120,17 +120,11 @@ std::optional<TTrashCan> HomeTrashFor(std::uint64_t mountId) {
 }
 
 std::string MountPointOf(std::uint64_t mountId) {
-    const std::string table = MountTable();
     std::string mountPoint;
-    for (std::size_t start = 0; start < table.size();) {
-        std::size_t end = table.find('\n', start);
-        end = end == std::string::npos ? table.size() : end;
-        const std::optional<MountEntry> entry =
-            ParseMountInfoLine(std::string_view(table).substr(start, end - start));
-        if (entry && entry->id == mountId) {
-            mountPoint = entry->mountPoint;
+    for (const MountEntry& entry : ParseMountInfo(MountTable())) {
+        if (entry.id == mountId) {
+            mountPoint = entry.mountPoint;
         }
-        start = end + 1;
     }
     if (mountPoint.empty()) {
         throw ETrashError("the top folder of its drive is not in the mount table");
