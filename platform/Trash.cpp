@@ -23,10 +23,6 @@ constexpr int kFileFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kNumberedNames = 8;
 constexpr int kNamesTried = kNumberedNames + 24;
 
-std::string Joined(const std::string& folder, const std::string& name) {
-    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // A file, when what is moved is one; none for a folder.
 using TFileWanted = std::optional<TFileFound>;
 

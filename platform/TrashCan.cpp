@@ -23,10 +23,6 @@ std::string ParentOf(const std::string& path) {
     return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string Below(const std::string& folder, const std::string& name) {
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // $XDG_DATA_HOME, else ~/.local/share; none without a home folder.
 std::optional<std::string> DataHome() {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
@@ -40,7 +36,7 @@ std::optional<std::string> DataHome() {
     if (home == nullptr || home[0] != '/') {
         return std::nullopt;
     }
-    return Below(home, ".local/share");
+    return Joined(home, ".local/share");
 }
 
 // The mount that a path that need not exist yet would be made on: that of
@@ -74,7 +70,7 @@ void MakeFolders(const std::string& path) {
 
 // A folder of the user's own below `parent`, made when missing; never a link.
 TOpenDescriptor OwnFolder(int parent, const std::string& parentPath, const char* name) {
-    const std::string path = Below(parentPath, name);
+    const std::string path = Joined(parentPath, name);
     if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
         throw ETrashError(WithReason("the trash folder " + path + " cannot be made", errno));
     }
@@ -104,7 +100,7 @@ std::optional<TTrashCan> HomeTrashFor(std::uint64_t mountId) {
     if (!data) {
         return std::nullopt;
     }
-    const std::string path = Below(*data, "Trash");
+    const std::string path = Joined(*data, "Trash");
     if (MountOfFuture(path) != mountId) {
         return std::nullopt;
     }
@@ -145,10 +141,10 @@ TTrashCan TopTrashFor(std::uint64_t mountId) {
         S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX) != 0) {
         try {
             TOpenDescriptor sharedFolder(::openat(topFolder.Get(), ".Trash", kFolderFlags));
-            const std::string sharedPath = Below(top, ".Trash");
+            const std::string sharedPath = Joined(top, ".Trash");
             if (sharedFolder.IsOpen()) {
                 TOpenDescriptor own = OwnFolder(sharedFolder.Get(), sharedPath, uid.c_str());
-                return OpenTrashCan(own.Get(), Below(sharedPath, uid), top);
+                return OpenTrashCan(own.Get(), Joined(sharedPath, uid), top);
             }
         } catch (const ETrashError&) {
             // The user's own .Trash-$uid below takes it.
@@ -156,7 +152,7 @@ TTrashCan TopTrashFor(std::uint64_t mountId) {
     }
     const std::string name = ".Trash-" + uid;
     TOpenDescriptor own = OwnFolder(topFolder.Get(), top, name.c_str());
-    return OpenTrashCan(own.Get(), Below(top, name), top);
+    return OpenTrashCan(own.Get(), Joined(top, name), top);
 }
 
 } // namespace
@@ -175,6 +171,10 @@ TOpenDescriptor& TOpenDescriptor::operator=(TOpenDescriptor&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 std::string WithReason(const std::string& what, int error) {

@@ -58,5 +58,8 @@ std::string KernelPathOf(int fd, const std::string& shownPath);
 // The text of /proc/self/mountinfo; throws ETrashError.
 std::string MountTable();
 
+// The path of `name` in `folder` ("/" + "a" -> "/a", "/d" + "a" -> "/d/a").
+std::string Joined(const std::string& folder, const std::string& name);
+
 // "<what>: <the system's reason>" for the error number.
 std::string WithReason(const std::string& what, int error);
